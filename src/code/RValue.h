@@ -1,0 +1,98 @@
+// RValue: the one value type of the script language, a real or an 8-bit byte string.
+//
+// It is 16 bytes: a kind tag and either a double or a pointer to a shared,
+// reference-counted string, so copying a value never copies its text. A fresh value
+// is the real 0. Reading the real of a string gives 0 and the text of a real gives the
+// empty string, which is what built-in handlers see when they get the other kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+class RValue {
+public:
+    enum Kind : int32_t { kReal = 0, kString = 1 };
+
+    RValue() noexcept : kind_(kReal), real_(0.0) {}
+    RValue(double value) noexcept : kind_(kReal), real_(value) {}  // NOLINT: implicit by design
+    explicit RValue(std::string_view text);
+    explicit RValue(const char* text) : RValue(std::string_view(text)) {}
+    explicit RValue(const std::string& text) : RValue(std::string_view(text)) {}
+
+    RValue(const RValue& other) noexcept : kind_(other.kind_), bits_(other.bits_) { retain(); }
+    RValue(RValue&& other) noexcept : kind_(other.kind_), bits_(other.bits_) {
+        other.kind_ = kReal;
+        other.real_ = 0.0;
+    }
+    RValue& operator=(const RValue& other) noexcept {
+        other.retain();
+        release();
+        kind_ = other.kind_;
+        bits_ = other.bits_;
+        return *this;
+    }
+    RValue& operator=(RValue&& other) noexcept {
+        if (this != &other) {
+            release();
+            kind_ = other.kind_;
+            bits_ = other.bits_;
+            other.kind_ = kReal;
+            other.real_ = 0.0;
+        }
+        return *this;
+    }
+    RValue& operator=(double value) noexcept {
+        release();
+        kind_ = kReal;
+        real_ = value;
+        return *this;
+    }
+    ~RValue() { release(); }
+
+    Kind kind() const noexcept { return kind_; }
+    bool isReal() const noexcept { return kind_ == kReal; }
+    bool isString() const noexcept { return kind_ == kString; }
+
+    double real() const noexcept { return kind_ == kReal ? real_ : 0.0; }
+    std::string_view text() const noexcept {
+        return kind_ == kString ? std::string_view(str_->data, str_->length) : std::string_view();
+    }
+    std::string textCopy() const { return std::string(text()); }
+
+    // The truth of a value: a real of at least 0.5; a string is false.
+    bool truth() const noexcept { return kind_ == kReal && real_ >= 0.5; }
+
+    void clear() noexcept { *this = 0.0; }
+
+private:
+    struct SharedString {
+        uint32_t refs;
+        uint32_t length;
+        char data[1];
+    };
+
+    void retain() const noexcept {
+        if (kind_ == kString) ++str_->refs;
+    }
+    void release() noexcept {
+        if (kind_ == kString && --str_->refs == 0) ::operator delete(str_);
+    }
+
+    Kind kind_;
+    union {
+        double real_;
+        SharedString* str_;
+        uint64_t bits_;
+    };
+};
+
+static_assert(sizeof(RValue) == 16, "RValue must stay small");
+
+// Rounds to the nearest integer with halves to the even neighbour, as the language
+// does wherever a real is used as an integer.
+int64_t RoundToInt(double value) noexcept;
+
+}  // namespace quillon

@@ -1,0 +1,132 @@
+#include "graphics/BM32_Bitmap.h"
+
+#include <array>
+#include <bit>
+#include <cstdlib>
+
+namespace quillon {
+
+namespace {
+
+// Pictures beyond this many pixels are treated as damaged rather than allocated.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+
+uint32_t U16(std::span<const uint8_t> b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
+uint32_t U32(std::span<const uint8_t> b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+
+// One colour channel described by a bit mask, scaled to 0..255.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+
+    explicit Channel(uint32_t m) : mask(m) {
+        if (m == 0) return;
+        shift = std::countr_zero(m);
+        max = m >> shift;
+    }
+    uint8_t Extract(uint32_t value) const {
+        if (mask == 0) return 0;
+        return uint8_t(((value & mask) >> shift) * 255 / max);
+    }
+};
+
+}  // namespace
+
+bool TBitmap32::LoadBmp(std::span<const uint8_t> file) {
+    if (file.size() < 26 || file[0] != 'B' || file[1] != 'M') return false;
+    const uint32_t dataOffset = U32(file, 10);
+    const uint32_t headerSize = U32(file, 14);
+    if (headerSize < 12 || file.size() < 14 + size_t(headerSize)) return false;
+
+    int64_t w, h;
+    uint32_t bpp, compression = 0, coloursUsed = 0;
+    const bool core = headerSize == 12;
+    if (core) {
+        w = U16(file, 18);
+        h = int16_t(U16(file, 20));
+        bpp = U16(file, 24);
+    } else {
+        if (headerSize < 40) return false;
+        w = int32_t(U32(file, 18));
+        h = int32_t(U32(file, 22));
+        bpp = U16(file, 28);
+        compression = U32(file, 30);
+        coloursUsed = U32(file, 46);
+    }
+    const bool topDown = h < 0;
+    h = std::llabs(h);
+    if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > kMaxPixels) return false;
+
+    // Bit-field masks follow a 40-byte header, or lie inside a larger one.
+    uint32_t masks[4] = {0, 0, 0, 0};
+    size_t paletteAt = 14 + headerSize;
+    if (compression == 3 || compression == 6) {
+        if (bpp != 16 && bpp != 32) return false;
+        const size_t maskCount = compression == 6 ? 4 : 3;
+        const size_t masksAt = 54;
+        if (file.size() < masksAt + 4 * maskCount) return false;
+        for (size_t i = 0; i < maskCount; ++i) masks[i] = U32(file, masksAt + 4 * i);
+        if (headerSize >= 56) masks[3] = U32(file, 54 + 12);
+        if (headerSize == 40) paletteAt += 4 * maskCount;
+    } else if (compression == 0) {
+        if (bpp == 16) {
+            masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+        } else if (bpp == 32) {
+            masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF, masks[3] = 0xFF000000;
+        }
+    } else {
+        return false;  // run-length encoded or embedded pictures are not decoded
+    }
+
+    std::array<uint32_t, 256> palette{};
+    if (bpp == 1 || bpp == 4 || bpp == 8) {
+        const uint32_t entries = (coloursUsed == 0 || coloursUsed > (1u << bpp)) ? (1u << bpp) : coloursUsed;
+        const size_t entrySize = core ? 3 : 4;
+        if (file.size() < paletteAt + entries * entrySize) return false;
+        for (uint32_t i = 0; i < entries; ++i) {
+            const size_t at = paletteAt + i * entrySize;
+            palette[i] = uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16;
+        }
+    } else if (bpp != 16 && bpp != 24 && bpp != 32) {
+        return false;
+    }
+
+    const uint64_t stride = ((uint64_t(w) * bpp + 31) / 32) * 4;
+    if (dataOffset > file.size() || (file.size() - dataOffset) / stride < uint64_t(h)) return false;
+
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    bool anyAlpha = false;
+    for (int64_t row = 0; row < h; ++row) {
+        const int64_t y = topDown ? row : h - 1 - row;
+        const uint8_t* src = file.data() + dataOffset + size_t(row) * stride;
+        uint8_t* dst = out.data() + size_t(y) * size_t(w) * 4;
+        for (int64_t x = 0; x < w; ++x, dst += 4) {
+            if (bpp <= 8) {
+                const uint64_t bit = uint64_t(x) * bpp;
+                const uint32_t index = (src[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+                const uint32_t c = palette[index];
+                dst[0] = uint8_t(c), dst[1] = uint8_t(c >> 8), dst[2] = uint8_t(c >> 16), dst[3] = 0;
+            } else if (bpp == 24) {
+                const uint8_t* p = src + x * 3;
+                dst[0] = p[0], dst[1] = p[1], dst[2] = p[2], dst[3] = 0;
+            } else {
+                const uint32_t v = bpp == 16 ? U16({src, size_t(stride)}, size_t(x) * 2)
+                                             : U32({src, size_t(stride)}, size_t(x) * 4);
+                dst[0] = blue.Extract(v), dst[1] = green.Extract(v), dst[2] = red.Extract(v);
+                dst[3] = alpha.Extract(v);
+            }
+            anyAlpha = anyAlpha || dst[3] != 0;
+        }
+    }
+    if (!anyAlpha) {
+        for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    }
+    width = int32_t(w);
+    height = int32_t(h);
+    pixels = std::move(out);
+    return true;
+}
+
+}  // namespace quillon

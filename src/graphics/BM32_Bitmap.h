@@ -1,0 +1,28 @@
+// TBitmap32: a plain 32-bit image in memory, pixels in the byte order blue, green, red,
+// alpha, rows from top to bottom without padding.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quillon {
+
+class TBitmap32 {
+public:
+    TBitmap32() = default;
+    TBitmap32(int32_t width, int32_t height)
+        : width(width), height(height), pixels(size_t(width) * size_t(height) * 4, 0) {}
+
+    // Decodes a Windows bitmap file (1, 4, 8, 16, 24 or 32 bits per pixel, bottom-up or
+    // top-down, uncompressed or with bit-field masks). An image without any alpha
+    // becomes opaque. Returns false, leaving the image unchanged, for anything it
+    // cannot decode.
+    bool LoadBmp(std::span<const uint8_t> file);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+}  // namespace quillon

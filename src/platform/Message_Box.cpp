@@ -19,12 +19,11 @@ void PrintToStandardError(std::string_view text) {
 const char* Caption() { return "Quillon Runner"; }
 }  // namespace
 
-void ShowMessageBox(std::string_view text) {
+void ShowMessageBox(std::string_view text, bool alsoToStandardError) {
     const std::string message(text);
-    if (GetOptions().headless ||
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Caption(), message.c_str(), nullptr) != 0) {
-        PrintToStandardError(text);
-    }
+    const bool shown = !GetOptions().headless &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Caption(), message.c_str(), nullptr) == 0;
+    if (!shown || alsoToStandardError) PrintToStandardError(text);
 }
 
 bool AskYesNo(std::string_view text, bool headlessAnswer) {

@@ -6,8 +6,9 @@
 
 namespace quillon::platform {
 
-// A plain message with an OK button.
-void ShowMessageBox(std::string_view text);
+// A plain message with an OK button; with `alsoToStandardError` the text is printed
+// there as well, once, whether or not a window could be shown.
+void ShowMessageBox(std::string_view text, bool alsoToStandardError = false);
 
 // A question with Yes and No buttons; true for Yes. Headless it answers `headlessAnswer`.
 bool AskYesNo(std::string_view text, bool headlessAnswer);

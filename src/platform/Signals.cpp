@@ -10,7 +10,8 @@ volatile std::sig_atomic_t g_stopRequests = 0;
 
 void OnStopSignal(int signal) {
     // A second request means the game did not come to a stop: leave at once.
-    if (g_stopRequests++ > 0) _exit(128 + signal);
+    if (g_stopRequests > 0) _exit(128 + signal);
+    g_stopRequests = 1;
 }
 }  // namespace
 

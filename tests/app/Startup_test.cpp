@@ -1,10 +1,13 @@
 // Whole-runner start-up: the built `quillon` runs on game files made by the writer.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "support/Run_Program.h"
 #include "writer/Game_Writer.h"
+#include "writer/Resource_Writer.h"
 
 namespace quillon {
 namespace {
@@ -15,8 +18,8 @@ using test::ScratchFolder;
 
 // Game data placed at `offset` in a file of otherwise arbitrary bytes.
 Bytes PlaceAt(const Bytes& data, size_t offset) {
-    Bytes file(offset, 0x5A);
-    file.insert(file.end(), data.begin(), data.end());
+    Bytes file(offset + data.size(), 0x5A);
+    std::copy(data.begin(), data.end(), file.begin() + std::ptrdiff_t(offset));
     return file;
 }
 
@@ -79,6 +82,61 @@ TEST(Startup, FailuresGiveTheirMessageAndStatusOne) {
         EXPECT_EQ(o.err, std::string(c.message) + "\n") << c.name;
         EXPECT_FALSE(o.tempLeftBehind) << c.name;
     }
+}
+
+pack::GameFile GameWith(const pack::GameResources& resources) {
+    pack::GameFile game;
+    game.sections = pack::WriteSections(resources);
+    return game;
+}
+
+TEST(Startup, AGameWithOneEmptyRoomRunsAndEndsAfterMaxSteps) {
+    const Bytes data = GameData(GameWith(pack::EmptyGame()));
+    for (size_t k : {size_t(0), size_t(7)}) {
+        const Outcome o = RunGameFile(PlaceAt(data, pack::kFirstDataOffset + k * pack::kDataOffsetStep),
+                                      {"--max-steps", "5"});
+        EXPECT_EQ(o.status, 0) << "k = " << k << "\n" << o.err;
+        EXPECT_EQ(o.err, "") << "k = " << k;
+        EXPECT_FALSE(o.tempLeftBehind);
+    }
+}
+
+TEST(Startup, BadSectionsGiveTheResourceDataError) {
+    pack::GameResources badSounds = pack::EmptyGame();
+    badSounds.sounds.version = 799;
+    pack::GameResources badRoomOrderVersion = pack::EmptyGame();
+    badRoomOrderVersion.room_order_version = 701;
+    pack::GameResources noRooms = pack::EmptyGame();
+    noRooms.room_order.clear();
+    pack::GameResources badRoomRecord = pack::EmptyGame();
+    badRoomRecord.rooms.slots[0]->record.version = 540;
+
+    struct Case { const char* name; pack::GameResources resources; };
+    const Case cases[] = {
+        {"sound section version", badSounds},
+        {"room order version", badRoomOrderVersion},
+        {"room order of count 0", noRooms},
+        {"room record version", badRoomRecord},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunGameFile(PlaceAt(GameData(GameWith(c.resources)), pack::kFirstDataOffset),
+                                      {"--max-steps", "1"});
+        EXPECT_EQ(o.status, 1) << c.name;
+        EXPECT_EQ(o.err, "Error: Error in resource data.\n") << c.name;
+        EXPECT_FALSE(o.tempLeftBehind) << c.name;
+    }
+}
+
+TEST(Startup, ASelfContainedExecutableFindsItsOwnData) {
+    ScratchFolder folder, tmp;
+    std::ifstream runnerFile(QUILLON_RUNNER_PATH, std::ios::binary);
+    const Bytes runner((std::istreambuf_iterator<char>(runnerFile)), std::istreambuf_iterator<char>());
+    const auto path = folder.path() / "mygame";
+    test::WriteFile(path, pack::AppendToRunner(runner, GameData(GameWith(pack::EmptyGame()))));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    const auto r = RunProgram(path.string(), {"--headless", "--max-steps", "3"}, {{"TMPDIR", tmp.path().string()}});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(tmp.empty());
 }
 
 TEST(Startup, MissingGameFileCannotBeRead) {

@@ -78,6 +78,9 @@ void DefineScript(std::string_view name, std::string_view text) {
     RegisterOnce();
     auto code = std::make_unique<CCode>(text, false);
     AddScript(name, code.get());
+    // Added before compiling, so that a script can call itself.
+    EXPECT_TRUE(Compile(*code)) << Errors().text;
+    ClearErrorFlag();
     State().scripts.push_back(std::move(code));
 }
 

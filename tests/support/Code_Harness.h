@@ -39,7 +39,8 @@ CodeRun RunCode(std::string_view text, bool expression = false);
 // The blank instance the harness runs code on.
 CInstance& BlankInstance();
 
-// A script known by name, compiled from text; it stays until the next test.
+// A script known by name, compiled from text (a failure fails the test); it stays
+// until the test ends.
 void DefineScript(std::string_view name, std::string_view text);
 
 // Adds an instance of an object with an id to the room; owned by the harness.

@@ -1,6 +1,7 @@
 // Whole-runner start-up: the built `quillon` runs on game files made by the writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -150,6 +151,30 @@ TEST(Startup, BadCommandLineIsStatusTwo) {
     const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--no-such-option"});
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_NE(r.err.find("unknown option"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+size_t CountLines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(CommandLineListings, PrintTheRegistries) {
+    const auto constants = test::RunProgram(QUILLON_RUNNER_PATH, {"--list-constants"});
+    EXPECT_EQ(constants.exit_status, 0);
+    EXPECT_EQ(CountLines(constants.out), 289u);
+    for (const char* line : {"\npi 3.141592653589793\n", "\nc_orange 4235519\n", "\ncr_arrrow -2\n", "\nlocal -7\n"}) {
+        EXPECT_NE(constants.out.find(line), std::string::npos) << line;
+    }
+    const auto variables = test::RunProgram(QUILLON_RUNNER_PATH, {"--list-variables"});
+    EXPECT_EQ(variables.exit_status, 0);
+    EXPECT_EQ(CountLines(variables.out), 155u);
+    EXPECT_EQ(variables.out.rfind("argument_relative\n", 0), 0u);
+    const auto version = test::RunProgram(QUILLON_RUNNER_PATH, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("quillon ", 0), 0u);
 }
 
 }  // namespace

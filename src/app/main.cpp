@@ -57,6 +57,7 @@ int Run(const CommandLine& line) {
     RegisterBuiltins();
 
     if (!LoadAndRun(game)) return kStartupFailed;
+    CleanUp();
     return Errors().aborting ? kFatalError : kEndedNormally;
 }
 

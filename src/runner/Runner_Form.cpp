@@ -4,9 +4,11 @@
 #include <exception>
 #include <fstream>
 
+#include "code/Code_Constant.h"
 #include "platform/Message_Box.h"
 #include "platform/Platform.h"
 #include "resources/Resource_Sections.h"
+#include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Support_Stream.h"
@@ -52,6 +54,20 @@ const Section kSections[] = {
     {49, "Loading room order", LoadRoomOrder},
 };
 
+bool ExportIncludedFiles() {
+    ExportAllIncludedFiles(TempDirectory());
+    return true;
+}
+
+bool DefineConstants() {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const RGameConstant& constant : GameConstants()) pairs.emplace_back(constant.name, constant.value);
+    std::string message;
+    if (DefineGameConstants(pairs, message)) return true;
+    platform::ShowMessageBox(message);
+    return false;
+}
+
 struct PreparationStep {
     int progress;
     const char* text;
@@ -62,9 +78,9 @@ struct PreparationStep {
 // The preparation after loading. A step without a function has nothing to do in this
 // build (its subsystem prepares itself on first use or is not present).
 const PreparationStep kPreparation[] = {
-    {50, "Extracting included files", nullptr, nullptr},
+    {50, "Extracting included files", ExportIncludedFiles, nullptr},
     {55, "Preparing extension pacakges", nullptr, "Failed to prepare extension packages."},
-    {60, "Preparing constants", nullptr, "Failed to define the constants."},
+    {60, "Preparing constants", DefineConstants, "Failed to define the constants."},
     {61, "Preparing triggers", nullptr, "Failed to prepare triggers."},
     {62, "Compiling scripts", nullptr, "Failed to compile the scripts."},
     {70, "Compiling time line actions", nullptr, "Failed to compile the actions in the time lines."},
@@ -181,5 +197,7 @@ bool LoadAndRun(const fs::path& gameFile) {
     }
     return true;
 }
+
+void CleanUp() { RemoveAllIncludedFiles(TempDirectory()); }
 
 }  // namespace quillon

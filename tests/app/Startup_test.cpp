@@ -140,6 +140,23 @@ TEST(Startup, ASelfContainedExecutableFindsItsOwnData) {
     EXPECT_TRUE(tmp.empty());
 }
 
+TEST(Startup, ABadGameConstantStopsTheGame) {
+    struct Case { std::vector<pack::ConstantRecord> constants; const char* err; };
+    const Case cases[] = {
+        {{{"2x", "1"}}, "Constant name 2x  is not valid.\nFailed to define the constants.\n"},
+        {{{"B", "A * 2"}, {"A", "5"}}, "Value for constant B  is not valid.\nFailed to define the constants.\n"},
+        {{{" A", "5"}, {"B", "A * 2"}}, ""},
+    };
+    for (const Case& c : cases) {
+        pack::GameResources resources = pack::EmptyGame();
+        resources.constants = c.constants;
+        const Outcome o = RunGameFile(PlaceAt(GameData(GameWith(resources)), pack::kFirstDataOffset),
+                                      {"--max-steps", "1"});
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(o.status, *c.err ? 1 : 0) << o.err;
+    }
+}
+
 TEST(Startup, MissingGameFileCannotBeRead) {
     ScratchFolder tmp;
     const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--headless", (tmp.path() / "absent.exe").string()});

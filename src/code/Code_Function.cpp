@@ -3,6 +3,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "library/Function_Resource.h"
+
 namespace quillon {
 
 namespace {
@@ -35,6 +37,7 @@ void AddFunctions(std::span<const FunctionDef> table) {
 void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
+    AddFunctions(ResourceFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

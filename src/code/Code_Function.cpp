@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "library/Function_Data_Structures.h"
 #include "library/Function_Math.h"
 
 namespace quillon {
@@ -29,6 +30,7 @@ void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
     AddFunctions(MathFunctions());
+    AddFunctions(DataStructureFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "library/Function_File.h"
+
 namespace quillon {
 
 namespace {
@@ -26,6 +28,7 @@ void AddFunctions(std::span<const FunctionDef> table) {
 void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
+    AddFunctions(FileFunctionTable());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

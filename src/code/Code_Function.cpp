@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "library/Function_File.h"
+#include "library/Function_Misc.h"
 
 namespace quillon {
 
@@ -29,6 +30,7 @@ void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
     AddFunctions(FileFunctionTable());
+    AddFunctions(MiscFunctionTable());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

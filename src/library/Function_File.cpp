@@ -720,6 +720,13 @@ std::string_view Unquote(std::string_view value) {
 // A line holds one INI entry; text from a line break on could only add lines of its own.
 std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
 
+std::string Enclosed(char open, std::string_view text, char close) {
+    std::string result(1, open);
+    result.append(text);
+    result += close;
+    return result;
+}
+
 // An INI file kept in memory, written back whole after every change. Lines that are not
 // entries (comments, blank lines) are kept as they were.
 class IniFile {
@@ -768,12 +775,12 @@ public:
                 std::string_view name = FirstLine(section_name);
                 if (!sections_.back().lines.empty() && !Trim(sections_.back().lines.back()).empty())
                     sections_.back().lines.emplace_back();
-                sections_.push_back(Section{std::string(name), "[" + std::string(name) + "]", {}});
+                sections_.push_back(Section{std::string(name), Enclosed('[', name, ']'), {}});
                 section = &sections_.back();
             }
             // Quotes keep blanks at either end of the value, which reading trims.
             std::string entry = std::string(key) + "=";
-            entry += Unquote(Trim(text)) == text ? std::string(text) : "\"" + std::string(text) + "\"";
+            entry += Unquote(Trim(text)) == text ? std::string(text) : Enclosed('"', text, '"');
             auto found = std::find_if(section->lines.begin(), section->lines.end(), [&](const std::string& line) {
                 std::optional<std::string_view> name = KeyOf(line);
                 return name && SameText(*name, key);

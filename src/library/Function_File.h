@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,7 +44,8 @@ std::span<const FunctionDef> FileFunctionTable();
 //
 // Builtin<F> calls F with the arguments converted to F's parameter types and stores F's
 // result. Parameters: double (the real), int64_t (the real rounded, halves to even),
-// std::string_view (the text). Results: double, bool (exactly 1 or 0), std::string, void.
+// std::string_view (the text). Results: double, bool (exactly 1 or 0), std::string, void,
+// and std::optional of a result, whose empty value leaves the result at the real 0.
 
 namespace adapt {
 
@@ -59,6 +61,10 @@ inline std::string_view Argument<std::string_view>(const RValue& value) { return
 inline void Store(RValue& result, double value) { result = value; }
 inline void Store(RValue& result, bool value) { result = value ? 1.0 : 0.0; }
 inline void Store(RValue& result, const std::string& value) { result = RValue(value); }
+template <typename T>
+void Store(RValue& result, const std::optional<T>& value) {
+    if (value) Store(result, *value);
+}
 
 template <typename R, typename... A>
 constexpr int Arity(R (*)(A...)) { return static_cast<int>(sizeof...(A)); }

@@ -1,0 +1,43 @@
+// Calling registered built-in functions from tests, and a fixture with a fresh working
+// folder and a private XDG_DATA_HOME.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "code/RValue.h"
+
+namespace quillon::test {
+
+inline RValue S(std::string_view text) { return RValue(text); }
+
+// Calls the registered function `name` with `args`, checking the count against the
+// registered one as the interpreter does.
+RValue Call(std::string_view name, std::initializer_list<RValue> args = {});
+
+// The message of the last error reported since the last ClearErrors(), or "" for none.
+std::string LastError();
+void ClearErrors();
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view contents);
+
+// Each test runs in a new empty folder (the working directory) with XDG_DATA_HOME at
+// <folder>/data; afterwards every file slot, the INI file, the search, the registry store
+// and secure mode are back at their start state.
+class BuiltinTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path folder_;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace quillon::test

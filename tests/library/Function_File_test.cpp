@@ -1,9 +1,7 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <functional>
 #include <map>
 
@@ -623,26 +621,6 @@ TEST_F(FileFunctions, SecureModePreference) {
 }
 
 // ---- Failed writes ---------------------------------------------------------------------------
-
-// Makes every write past `bytes` fail (as a full disk would), within this scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previous_handler_);
-    }
-
-private:
-    rlimit saved_{};
-    sighandler_t previous_handler_;
-};
 
 TEST_F(FileFunctions, AFailedWriteLeavesTheOldFileIntact) {
     const std::string old_ini = "[s]\r\nk=old\r\n";

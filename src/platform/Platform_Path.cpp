@@ -75,8 +75,9 @@ fs::path ResolvePath(std::string_view name) {
     } else if (!rest.empty() && rest.front() == '/') {
         base = "/";
     }
+    if (rest.empty()) return base;
     fs::path exact = base / fs::path(rest).relative_path();
-    if (rest.empty() || Exists(exact)) return exact;
+    if (Exists(exact)) return exact;
 
     // Walk the name one component at a time; once a folder is missing, nothing below
     // it can exist, so the remaining components are taken as given.

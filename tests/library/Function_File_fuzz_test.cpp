@@ -83,8 +83,8 @@ TEST_F(TextFuzz, ReadingRandomTextsGivesItsLinesAndAlwaysEnds) {
             for (size_t line = 0; line <= lines.size(); ++line) {
                 for (unsigned reads = rng() % 4; reads > 0; --reads) {
                     if (rng() % 2 == 0) {
-                        std::string_view s = reader.call("read_string").text();
-                        ASSERT_EQ(s.find_first_of("\r\n"), std::string_view::npos);
+                        RValue s = reader.call("read_string");
+                        ASSERT_EQ(s.text().find_first_of("\r\n"), std::string_view::npos);
                     } else {
                         ASSERT_FALSE(std::isnan(reader.call("read_real").real()));
                     }

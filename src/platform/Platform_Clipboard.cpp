@@ -49,8 +49,16 @@ Clipboard* g_active = &g_memory;
 
 Clipboard& ActiveClipboard() { return *g_active; }
 
-void UseDesktopClipboard(bool desktop) {
-    g_active = desktop ? static_cast<Clipboard*>(&g_desktop) : &g_memory;
+bool UseDesktopClipboard(bool desktop) {
+    // SDL counts subsystem starts, so this start pairs with the stop below.
+    static bool started = false;
+    if (desktop && !started) started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!desktop && started) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        started = false;
+    }
+    g_active = desktop && started ? static_cast<Clipboard*>(&g_desktop) : &g_memory;
+    return desktop == started;
 }
 
 }  // namespace quillon::platform

@@ -1,9 +1,11 @@
 #include "code/Code_Function.h"
 
+#include <ostream>
 #include <stdexcept>
 
 #include "library/Function_File.h"
 #include "library/Function_Misc.h"
+#include "library/Function_Resource.h"
 
 namespace quillon {
 
@@ -11,6 +13,14 @@ namespace {
 std::vector<RFunction>& Registry() {
     static std::vector<RFunction> functions;
     return functions;
+}
+std::vector<RScript>& Scripts() {
+    static std::vector<RScript> scripts;
+    return scripts;
+}
+std::vector<RExtensionFunction>& Extensions() {
+    static std::vector<RExtensionFunction> extensions;
+    return extensions;
 }
 }  // namespace
 
@@ -30,9 +40,78 @@ void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
     AddFunctions(FileFunctionTable());
+    AddFunctions(ResourceFunctions());
     AddFunctions(MiscFunctionTable());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }
+
+int AddScript(std::string_view name, CCode* code) {
+    Scripts().push_back(RScript{std::string(name), code});
+    return static_cast<int>(Scripts().size()) - 1;
+}
+
+void ClearScripts() { Scripts().clear(); }
+
+int FindScript(std::string_view name) {
+    const std::vector<RScript>& scripts = Scripts();
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (scripts[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const RScript* ScriptAt(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= Scripts().size()) return nullptr;
+    return &Scripts()[static_cast<size_t>(index)];
+}
+
+int AddExtensionFunction(std::string_view name, int argc, ExtensionHandler handler) {
+    Extensions().push_back(RExtensionFunction{std::string(name), argc, std::move(handler)});
+    return static_cast<int>(Extensions().size()) - 1;
+}
+
+void ClearExtensionFunctions() { Extensions().clear(); }
+
+const RExtensionFunction* ExtensionFunctionAt(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= Extensions().size()) return nullptr;
+    return &Extensions()[static_cast<size_t>(index)];
+}
+
+bool FindFunction(std::string_view name, int& id) {
+    if (const int script = FindScript(name); script >= 0) {
+        id = kScriptIdBase + script;
+        return true;
+    }
+    const std::vector<RExtensionFunction>& extensions = Extensions();
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        if (extensions[i].name == name) {
+            id = kExtensionIdBase + static_cast<int>(i);
+            return true;
+        }
+    }
+    const std::vector<RFunction>& functions = Registry();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        if (functions[i].name == name) {
+            id = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int FunctionArgCount(int id) {
+    if (id >= kExtensionIdBase) {
+        const RExtensionFunction* extension = ExtensionFunctionAt(id - kExtensionIdBase);
+        return extension ? extension->argc : kNoSuchFunction;
+    }
+    if (id >= kScriptIdBase) return ScriptAt(id - kScriptIdBase) ? kAnyArgumentCount : kNoSuchFunction;
+    if (id >= 0 && static_cast<size_t>(id) < Registry().size()) return Registry()[static_cast<size_t>(id)].argc;
+    return kNoSuchFunction;
+}
+
+void ListFunctions(std::ostream& out) {
+    for (const RFunction& f : Registry()) out << f.name << ' ' << f.argc << '\n';
+}
 
 }  // namespace quillon

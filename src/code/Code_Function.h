@@ -8,6 +8,8 @@
 // list in RegisterBuiltinFunctions (Code_Function.cpp) fixes the order in one place.
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 
 namespace quillon {
 
+class CCode;
 class CInstance;
 
 constexpr int kMaxArguments = 16;
@@ -49,5 +52,40 @@ void AddFunctions(std::span<const FunctionDef> table);
 void RegisterBuiltinFunctions();
 
 const std::vector<RFunction>& BuiltinFunctions();
+
+// Scripts join the function name space when the game is loaded: the loader adds every
+// script by name (so that scripts can call each other), then compiles their codes. The
+// code stays owned by the script resource. A script's function id is 100000 + index.
+struct RScript {
+    std::string name;
+    CCode* code;
+};
+int AddScript(std::string_view name, CCode* code);  // returns the script index
+void ClearScripts();
+int FindScript(std::string_view name);  // index or -1
+const RScript* ScriptAt(int index);     // null for an invalid index
+
+// Extension functions (from extension packages) have their own calling shape: they
+// can fail, which ends the calling code. Function id 500000 + index.
+using ExtensionHandler = std::function<bool(CInstance* self, CInstance* other, int argc,
+                                            RValue* args, RValue& result)>;
+struct RExtensionFunction {
+    std::string name;
+    int argc;  // kAnyArgumentCount for 0..16 arguments
+    ExtensionHandler handler;
+};
+int AddExtensionFunction(std::string_view name, int argc, ExtensionHandler handler);
+void ClearExtensionFunctions();
+const RExtensionFunction* ExtensionFunctionAt(int index);
+
+// Looks a called name up: scripts first, then extension functions, then built-in
+// functions. Returns false when nothing has the name.
+bool FindFunction(std::string_view name, int& id);
+// The declared argument count of a function id: the built-in's argc, -1 for a script,
+// the extension function's count, kNoSuchFunction for an id that names nothing.
+int FunctionArgCount(int id);
+
+// One line per built-in function, "name argc", for the command line.
+void ListFunctions(std::ostream& out);
 
 }  // namespace quillon

@@ -1,5 +1,6 @@
 #include "code/RValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -7,13 +8,37 @@
 
 namespace quillon {
 
+RValue::SharedString* RValue::Allocate(size_t capacity) {
+    void* memory = ::operator new(offsetof(SharedString, data) + capacity + 1);
+    auto* shared = static_cast<SharedString*>(memory);
+    shared->refs = 1;
+    shared->length = 0;
+    shared->capacity = static_cast<uint32_t>(capacity);
+    return shared;
+}
+
 RValue::RValue(std::string_view text) : kind_(kString) {
-    void* memory = ::operator new(offsetof(SharedString, data) + text.size() + 1);
-    str_ = static_cast<SharedString*>(memory);
-    str_->refs = 1;
+    str_ = Allocate(text.size());
     str_->length = static_cast<uint32_t>(text.size());
     if (!text.empty()) std::memcpy(str_->data, text.data(), text.size());
     str_->data[text.size()] = '\0';
+}
+
+void RValue::Append(std::string_view tail) {
+    const std::string_view head = text();
+    const size_t length = head.size() + tail.size();
+    if (kind_ == kString && str_->refs == 1 && length <= str_->capacity) {
+        if (!tail.empty()) std::memcpy(str_->data + head.size(), tail.data(), tail.size());
+    } else {
+        SharedString* grown = Allocate(std::max<size_t>(length + length / 2, 16));
+        if (!head.empty()) std::memcpy(grown->data, head.data(), head.size());
+        if (!tail.empty()) std::memcpy(grown->data + head.size(), tail.data(), tail.size());
+        release();
+        kind_ = kString;
+        str_ = grown;
+    }
+    str_->length = static_cast<uint32_t>(length);
+    str_->data[length] = '\0';
 }
 
 int64_t RoundToInt(double value) noexcept {

@@ -67,12 +67,20 @@ public:
 
     void clear() noexcept { *this = 0.0; }
 
+    // Makes this value the concatenation of its text and `tail`. An unshared string
+    // grows in place with spare room, so repeated appends cost amortised linear time;
+    // a shared one (or a real) is replaced by a fresh copy.
+    void Append(std::string_view tail);
+
 private:
     struct SharedString {
         uint32_t refs;
         uint32_t length;
+        uint32_t capacity;  // bytes available for text, not counting the final NUL
         char data[1];
     };
+
+    static SharedString* Allocate(size_t capacity);
 
     void retain() const noexcept {
         if (kind_ == kString) ++str_->refs;

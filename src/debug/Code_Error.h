@@ -1,5 +1,8 @@
 // The one entry through which compile and run-time errors reach the player.
 //
+// Compile errors and run-time errors inside a piece of code are recorded first
+// (RecordError keeps only the first of one compilation or execution, located by line
+// and column in the code's source); the caller then decides whether to show it.
 // Built-in functions report their own problems with ReportRuntimeError(message, false)
 // and then return their default value; they never abort the calling code.
 #pragma once
@@ -9,13 +12,30 @@
 
 namespace quillon {
 
+class CCode;
+
 struct ErrorState {
     std::string error_last;
     bool error_occurred = false;
     bool aborting = false;
+    // The first error of the current compilation or execution.
+    bool flag = false;
+    std::string text;
 };
 
 ErrorState& Errors();
+
+// True once an error has been recorded in the current compilation or execution.
+inline bool ErrorFlag() { return Errors().flag; }
+void ClearErrorFlag();
+
+// Records the located message unless an error is already recorded.
+void RecordError(const CCode& code, int pos, std::string_view message);
+
+// The located text of a message at a 1-based position of the source: the line, the
+// caret and the column for a program, the whole source for an expression.
+std::string LocateError(std::string_view source, bool isProgram, int pos,
+                        std::string_view message);
 
 // Wraps the message in the run-time header of the current event and shows it.
 void ReportRuntimeError(std::string_view message, bool fatal);

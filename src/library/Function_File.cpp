@@ -21,7 +21,10 @@
 #include "platform/Platform_Path.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Registry.h"
+#include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
+#include "runner/Runner_Form.h"
+#include "runner/Temp_Directory.h"
 
 namespace quillon {
 
@@ -44,6 +47,9 @@ constexpr std::string_view kSecureDirectory = "In Secure mode you cannot create 
 constexpr std::string_view kSecureExecute = "In Secure mode you cannot execute program ";
 constexpr std::string_view kSecureRegistry = "In Secure mode you cannot write registry entries in ";
 constexpr std::string_view kCannotExecute = "Cannot execute ";
+constexpr std::string_view kSecureExportTo = "In secure mode you cannot export a file to a location.";
+constexpr std::string_view kExportMissing = "Trying to export non-existing file.";
+constexpr std::string_view kDiscardMissing = "Trying to discard non-existing file.";
 
 constexpr std::string_view kOpenBinary = "Error opening binary file.";
 constexpr std::string_view kRewriteUnopened = "Trying to rewrite unopened file.";
@@ -697,6 +703,27 @@ void execute_shell(std::string_view program, std::string_view arguments) {
         Fail(msg::kCannotExecute, program);
 }
 
+// ---- Included files ------------------------------------------------------------------------
+
+void export_include_file(std::string_view name) {
+    CDataFile* file = GetIncludedFile(FindIncludedFile(name));
+    if (file == nullptr) return Fail(msg::kExportMissing);
+    ExportIncludedFile(*file, TempDirectory());
+}
+
+void export_include_file_location(std::string_view name, std::string_view location) {
+    CDataFile* file = GetIncludedFile(FindIncludedFile(name));
+    if (file == nullptr) return Fail(msg::kExportMissing);
+    if (SecureMode()) return Fail(msg::kSecureExportTo);
+    ExportIncludedFileTo(*file, platform::ResolvePath(location));
+}
+
+void discard_include_file(std::string_view name) {
+    CDataFile* file = GetIncludedFile(FindIncludedFile(name));
+    if (file == nullptr) return Fail(msg::kDiscardMissing);
+    DiscardIncludedFile(*file);
+}
+
 // ---- INI files -----------------------------------------------------------------------------
 
 std::string_view Trim(std::string_view text) {
@@ -966,7 +993,7 @@ using platform::RegistryValue;
 
 RegistryRoot g_root = RegistryRoot::kCurrentUser;
 
-std::string GameKey() { return "\\Software\\Quillon\\" + std::to_string(FileContext().game_id); }
+std::string GameKey() { return "\\Software\\Quillon\\" + std::to_string(Runner().game_id); }
 
 std::optional<RegistryValue> ReadRegistry(RegistryRoot root, std::string_view key, std::string_view name) {
     platform::RegistryStore* store = platform::UserRegistry();
@@ -1085,6 +1112,9 @@ constexpr FunctionDef kFileFunctions[] = {
     Def<parameter_string>("parameter_string"),
     Def<environment_get_variable>("environment_get_variable"),
 
+    Def<export_include_file>("export_include_file"),
+    Def<export_include_file_location>("export_include_file_location"),
+    Def<discard_include_file>("discard_include_file"),
     Def<execute_program>("execute_program"),
     Def<execute_shell>("execute_shell"),
 

@@ -24,9 +24,9 @@
 
 namespace quillon {
 
-// What the file functions need from the running program; start-up fills it in.
+// What the file functions need from the running program; start-up fills it in. (The
+// game's own registry key is named by the game id of the runner state.)
 struct FileFunctionContext {
-    int32_t game_id = 0;                     // names the game's own registry key
     std::vector<std::string> parameters;     // [0] the program's own path, then its parameters
     std::function<void()> process_messages;  // run every 50 ms while execute_program waits
 };

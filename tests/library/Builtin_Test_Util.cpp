@@ -8,7 +8,9 @@
 #include "debug/Code_Error.h"
 #include "library/Function_File.h"
 #include "platform/Platform_Registry.h"
+#include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
+#include "runner/Runner_Form.h"
 
 namespace quillon::test {
 
@@ -60,6 +62,8 @@ void BuiltinTest::SetUp() {
 void BuiltinTest::TearDown() {
     SecureMode() = false;
     FileContext() = FileFunctionContext{};
+    Runner().game_id = 0;
+    IncludedFiles().clear();
     for (int id = 1; id <= 32; ++id) {
         Call("file_text_close", {RValue(id)});
         Call("file_bin_close", {RValue(id)});  // reports only that a free slot is not open

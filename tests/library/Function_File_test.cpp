@@ -9,7 +9,9 @@
 #include "library/Builtin_Test_Util.h"
 #include "library/Function_File.h"
 #include "platform/Platform_Registry.h"
+#include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
+#include "runner/Runner_Form.h"
 
 namespace quillon::test {
 namespace {
@@ -35,7 +37,8 @@ TEST(FileFunctionRegistry, ArgumentCountsAreTheDocumentedOnes) {
         {"file_attributes", 2}, {"filename_name", 1}, {"filename_path", 1}, {"filename_dir", 1},
         {"filename_drive", 1}, {"filename_ext", 1}, {"filename_change_ext", 2}, {"disk_free", -1},
         {"disk_size", -1}, {"parameter_count", 0}, {"parameter_string", 1},
-        {"environment_get_variable", 1}, {"execute_program", 3}, {"execute_shell", 2},
+        {"environment_get_variable", 1}, {"export_include_file", 1},
+        {"export_include_file_location", 2}, {"discard_include_file", 1}, {"execute_program", 3}, {"execute_shell", 2},
         {"ini_open", 1}, {"ini_close", 0}, {"ini_read_string", 3}, {"ini_read_real", 3},
         {"ini_write_string", 3}, {"ini_write_real", 3}, {"ini_key_exists", 2},
         {"ini_section_exists", 1}, {"ini_key_delete", 2}, {"ini_section_delete", 1},
@@ -266,7 +269,7 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolderWithItsMessage)
     fs::create_directory("sub");
     WriteFile("sub/x.txt", "keep");
     WriteFile("a.txt", "a");
-    FileContext().game_id = 5;
+    Runner().game_id = 5;
     SecureMode() = true;
     struct Case { std::function<RValue()> call; std::string message; };
     const Case cases[] = {
@@ -307,7 +310,7 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolderWithItsMessage)
 TEST_F(FileFunctions, SecureModeAllowsBareNamesReadingAndTheGamesOwnKey) {
     fs::create_directory("sub");
     WriteFile("sub/x.txt", "x");
-    FileContext().game_id = 5;
+    Runner().game_id = 5;
     SecureMode() = true;
     double f = Call("file_text_open_write", {S("bare.txt")}).real();
     EXPECT_GT(f, 0);
@@ -473,6 +476,46 @@ TEST_F(FileFunctions, ProgramsRunWithAnArgumentVectorAndCanBeAwaited) {
     EXPECT_EQ(LastError(), "Cannot execute no_such_program_here");
 }
 
+TEST_F(FileFunctions, IncludedFilesAreExportedAndDiscardedByName) {
+    auto file = std::make_unique<CDataFile>();
+    file->file_name = "music.dat";
+    file->stored = true;
+    file->data = {'m', 'u'};
+    file->free_after_export = false;
+    IncludedFiles().push_back(std::move(file));
+    fs::create_directory("sub");
+
+    Call("export_include_file", {S("music.dat")});
+    EXPECT_EQ(ReadFile("music.dat"), "mu");
+    Call("export_include_file_location", {S("music.dat"), S("SUB\\copy.dat")});
+    EXPECT_EQ(ReadFile("sub/copy.dat"), "mu");
+    EXPECT_EQ(LastError(), "");
+
+    struct Case { std::function<void()> call; const char* message; };
+    const Case cases[] = {
+        {[] { Call("export_include_file", {S("MUSIC.DAT")}); }, "Trying to export non-existing file."},
+        {[] { Call("export_include_file_location", {S("none"), S("x")}); }, "Trying to export non-existing file."},
+        {[] { Call("discard_include_file", {S("none")}); }, "Trying to discard non-existing file."},
+        {[] { SecureMode() = true; Call("export_include_file_location", {S("music.dat"), S("bare.dat")}); },
+         "In secure mode you cannot export a file to a location."},
+        {[] { Call("export_include_file_location", {S("none"), S("x")}); }, "Trying to export non-existing file."},
+    };
+    for (const Case& c : cases) {
+        ClearErrors();
+        c.call();
+        EXPECT_EQ(LastError(), c.message);
+    }
+    SecureMode() = false;
+    EXPECT_FALSE(fs::exists("bare.dat"));
+
+    ClearErrors();
+    Call("discard_include_file", {S("music.dat")});
+    fs::remove("music.dat");
+    Call("export_include_file", {S("music.dat")});  // nothing left to export, and no message
+    EXPECT_FALSE(fs::exists("music.dat"));
+    EXPECT_EQ(LastError(), "");
+}
+
 // ---- INI files -------------------------------------------------------------------------------
 
 TEST_F(FileFunctions, IniValuesWithSpacesSurviveAndMissingOnesGiveTheDefault) {
@@ -564,7 +607,7 @@ TEST_F(FileFunctions, IniWithoutAnOpenFileOrWithAFolderReportsItsMessage) {
 // ---- Registry --------------------------------------------------------------------------------
 
 TEST_F(FileFunctions, RegistryValuesSurviveARestart) {
-    FileContext().game_id = 42;
+    Runner().game_id = 42;
     Call("registry_write_string", {S("name"), S("Ann")});
     Call("registry_write_real", {S("score"), 12.5});
     platform::CloseUserRegistry();
@@ -578,7 +621,7 @@ TEST_F(FileFunctions, RegistryValuesSurviveARestart) {
     EXPECT_EQ(Call("registry_read_string", {S("score")}).text(), "");
     EXPECT_EQ(Call("registry_read_string", {S("absent")}).text(), "");
     EXPECT_EQ(Call("registry_exists", {S("absent")}).real(), 0);
-    FileContext().game_id = 43;  // another game has a key of its own
+    Runner().game_id = 43;  // another game has a key of its own
     EXPECT_EQ(Call("registry_exists", {S("name")}).real(), 0);
 }
 

@@ -1,0 +1,533 @@
+#include "code/Code_Exec.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "code/Code_Main.h"
+#include "code/Code_Operator.h"
+#include "code/Code_Variable.h"
+#include "debug/Code_Error.h"
+#include "runner/Option_Main.h"
+#include "runtime/Instance_Class.h"
+
+namespace quillon {
+
+namespace {
+constexpr int kInlineSlots = 8;
+// Nested executions (script calls, code run from built-ins) stop here with an error
+// instead of overflowing the native stack.
+constexpr int kMaxNesting = 2000;
+
+int& Nesting() {
+    static int depth = 0;
+    return depth;
+}
+
+int Fail(RContext& ctx, int32_t pos, std::string_view message) {
+    RecordError(*ctx.code, pos, message);
+    return kFailed;
+}
+
+// The local slots of one execution: inline for the usual few, on the heap beyond.
+class LocalSlots {
+public:
+    explicit LocalSlots(size_t count) : count_(count) {
+        if (count > kInlineSlots) heap_ = std::make_unique<RVariable[]>(count);
+        else for (size_t i = 0; i < count; ++i) new (Inline() + i) RVariable();
+    }
+    LocalSlots(const LocalSlots&) = delete;
+    LocalSlots& operator=(const LocalSlots&) = delete;
+    ~LocalSlots() {
+        if (!heap_) for (size_t i = 0; i < count_; ++i) Inline()[i].~RVariable();
+    }
+    RVariable* data() { return heap_ ? heap_.get() : Inline(); }
+
+private:
+    RVariable* Inline() { return std::launder(reinterpret_cast<RVariable*>(buffer_)); }
+
+    size_t count_;
+    std::unique_ptr<RVariable[]> heap_;
+    alignas(RVariable) unsigned char buffer_[kInlineSlots * sizeof(RVariable)];
+};
+
+struct Reference {
+    int64_t scope;
+    int32_t id;
+    int64_t index;
+};
+
+int IndexValue(RContext& ctx, const RToken& node, int64_t& index) {
+    RValue value;
+    if (EvaluateExpression(ctx, node, value) != kCompleted) return kFailed;
+    if (value.isString()) return Fail(ctx, node.pos, "Wrong type of array index");
+    index = RoundToInt(value.real());
+    if (index < 0) return Fail(ctx, node.pos, "Negative array index");
+    if (index >= kArrayDimension) return Fail(ctx, node.pos, "Array index >= 32000");
+    return kCompleted;
+}
+
+// Resolves the array indices of a variable node into its flat index.
+int FlatIndex(RContext& ctx, const RToken& node, int64_t& index) {
+    index = 0;
+    if (node.count() < 2) return kCompleted;
+    if (IndexValue(ctx, node.children[1], index) != kCompleted) return kFailed;
+    if (node.count() < 3) return kCompleted;
+    int64_t column = 0;
+    if (IndexValue(ctx, node.children[2], column) != kCompleted) return kFailed;
+    index = index * kArrayDimension + column;
+    return kCompleted;
+}
+
+int ResolveReference(RContext& ctx, const RToken& node, Reference& ref) {
+    ref.id = node.op;
+    ref.index = 0;
+    if (node.kind == kNodeFixedVariable) {
+        ref.scope = node.scope;
+        return kCompleted;
+    }
+    const RToken& scope = node.children[0];
+    if (scope.kind == kNodeConstant && scope.value.isReal()) {
+        ref.scope = RoundToInt(scope.value.real());
+    } else {
+        RValue value;
+        if (EvaluateExpression(ctx, scope, value) != kCompleted) return kFailed;
+        if (value.isString()) return Fail(ctx, scope.pos, "Wrong type of variable index");
+        ref.scope = RoundToInt(value.real());
+    }
+    return FlatIndex(ctx, node, ref.index);
+}
+
+// The storage of a variable that needs no search beyond its hint: a numbered local,
+// or a user variable of self. `applies` is false for every other variable.
+struct Direct {
+    bool applies;
+    RVariable* variable;  // null when the variable does not exist (and not created)
+};
+
+Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
+    if (node.slot >= 0) {
+        RVariable& slot = ctx.slots[node.slot];
+        if (slot.id == 0) {
+            if (!create) return {true, nullptr};
+            slot.id = ctx.code->localIds[static_cast<size_t>(node.slot)];
+        }
+        return {true, &slot};
+    }
+    if (node.kind == kNodeFixedVariable && node.op >= kFirstUserVariable &&
+        (node.scope == kScopeSelf || (node.scope == kScopeUnspecified && !IsMarkedGlobal(node.op)))) {
+        CVariableList& list = ctx.self->locals;
+        return {true, create ? &list.FindOrAdd(node.op, node.hint) : list.Find(node.op, node.hint)};
+    }
+    return {false, nullptr};
+}
+
+int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
+    std::string message = "Unknown variable " + VariableName(id);
+    if (index != 0) message += " or array index out of bounds";
+    return Fail(ctx, pos, message);
+}
+
+// Reads the variable of a node; `errorPos` is where an unknown variable is reported.
+int ReadVariableAt(RContext& ctx, const RToken& node, RValue& out, int32_t errorPos) {
+    Reference ref;
+    if (ResolveReference(ctx, node, ref) != kCompleted) return kFailed;
+    const Direct direct = DirectVariable(ctx, node, false);
+    if (direct.applies) {
+        if (direct.variable) {
+            if (const RValue* element = direct.variable->Element(ref.index)) {
+                out = *element;
+                return kCompleted;
+            }
+        }
+    } else if (ReadInScope(ctx, ref.scope, ref.id, ref.index, out)) {
+        return kCompleted;
+    }
+    if (Settings().uninitialised_zero) {
+        out = 0.0;
+        return kCompleted;
+    }
+    return UnknownVariable(ctx, errorPos, ref.id, ref.index);
+}
+
+int CompoundOperator(int32_t assignOp) {
+    switch (assignOp) {
+        case kTokAddAssign: return kTokPlus;
+        case kTokSubAssign: return kTokMinus;
+        case kTokMulAssign: return kTokTimes;
+        case kTokDivAssign: return kTokDivide;
+        case kTokOrAssign: return kTokBitOr;
+        case kTokAndAssign: return kTokBitAnd;
+        default: return kTokBitXor;  // kTokXorAssign
+    }
+}
+
+int Assign(RContext& ctx, const RToken& node) {
+    const RToken& target = node.children[0];
+    const RToken& source = node.children[1];
+    Reference ref;
+    if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
+    RValue value;
+    if (EvaluateExpression(ctx, source, value) != kCompleted) return kFailed;
+    const Direct direct = DirectVariable(ctx, target, node.op == kTokAssign);
+    if (direct.applies) {
+        if (node.op == kTokAssign) {
+            direct.variable->ElementForWrite(ref.index) = std::move(value);
+            return kCompleted;
+        }
+        RValue* current = direct.variable ? direct.variable->Element(ref.index) : nullptr;
+        if (!current) {
+            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+            current = &DirectVariable(ctx, target, true).variable->ElementForWrite(ref.index);
+        }
+        // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
+        if (node.op == kTokAddAssign && current->isString() && value.isString()) {
+            current->Append(value.text());
+            return kCompleted;
+        }
+        RValue combined;
+        if (const char* error = ApplyBinary(CompoundOperator(node.op), *current, value, combined)) {
+            return Fail(ctx, source.pos, error);
+        }
+        *current = std::move(combined);
+        return kCompleted;
+    }
+    if (node.op != kTokAssign) {
+        RValue current;
+        if (!ReadInScope(ctx, ref.scope, ref.id, ref.index, current)) {
+            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+            current = 0.0;
+        }
+        RValue combined;
+        if (const char* error = ApplyBinary(CompoundOperator(node.op), current, value, combined)) {
+            return Fail(ctx, source.pos, error);
+        }
+        value = std::move(combined);
+    }
+    if (!WriteInScope(ctx, ref.scope, ref.id, ref.index, value)) {
+        return Fail(ctx, node.pos, "Cannot assign to the variable");
+    }
+    return kCompleted;
+}
+
+int Call(RContext& ctx, const RToken& node, RValue& out) {
+    RValue args[kMaxArguments];
+    const int argc = node.count();
+    for (int i = 0; i < argc; ++i) {
+        if (EvaluateExpression(ctx, node.children[static_cast<size_t>(i)], args[i]) != kCompleted) return kFailed;
+    }
+    const int id = node.op;
+    if (id >= kExtensionIdBase) {
+        const RExtensionFunction* extension = ExtensionFunctionAt(id - kExtensionIdBase);
+        return extension && extension->handler(ctx.self, ctx.other, argc, args, out) ? kCompleted : kFailed;
+    }
+    if (id >= kScriptIdBase) {
+        return CallScript(id - kScriptIdBase, ctx.self, ctx.other, out, args, argc) ? kCompleted : kFailed;
+    }
+    RValue result;
+    BuiltinFunctions()[static_cast<size_t>(id)].handler(ctx.self, ctx.other, argc, args, result);
+    out = std::move(result);
+    return kCompleted;
+}
+
+// Evaluates a loop or branch condition; a string is an error with `message`.
+int Condition(RContext& ctx, const RToken& node, const char* message, bool& truth) {
+    RValue value;
+    if (EvaluateExpression(ctx, node, value) != kCompleted) return kFailed;
+    if (value.isString()) return Fail(ctx, node.pos, message);
+    truth = value.real() >= 0.5;
+    return kCompleted;
+}
+
+// Loop bodies: break ends the loop normally, continue and normal completion go on,
+// anything else leaves the loop with that code.
+bool LeavesLoop(int code, int& completion) {
+    if (code == kCompleted || code == kContinueLoop) return false;
+    completion = code == kBreakLoop ? kCompleted : code;
+    return true;
+}
+
+int While(RContext& ctx, const RToken& node, RValue& result) {
+    for (;;) {
+        bool truth = false;
+        if (Condition(ctx, node.children[0], "Boolean expression expected", truth) != kCompleted) return kFailed;
+        if (!truth) return kCompleted;
+        int completion = kCompleted;
+        if (LeavesLoop(ExecuteStatement(ctx, node.children[1], result), completion)) return completion;
+    }
+}
+
+int DoUntil(RContext& ctx, const RToken& node, RValue& result) {
+    for (;;) {
+        int completion = kCompleted;
+        if (LeavesLoop(ExecuteStatement(ctx, node.children[0], result), completion)) return completion;
+        bool truth = false;
+        if (Condition(ctx, node.children[1], "Boolean expression expected", truth) != kCompleted) return kFailed;
+        if (truth) return kCompleted;
+    }
+}
+
+int For(RContext& ctx, const RToken& node, RValue& result) {
+    RValue scratch;
+    if (const int code = ExecuteStatement(ctx, node.children[0], scratch); code != kCompleted) return code;
+    for (;;) {
+        bool truth = false;
+        if (Condition(ctx, node.children[1], "Expression expected", truth) != kCompleted) return kFailed;
+        if (!truth) return kCompleted;
+        int completion = kCompleted;
+        if (LeavesLoop(ExecuteStatement(ctx, node.children[3], result), completion)) return completion;
+        if (const int code = ExecuteStatement(ctx, node.children[2], scratch); code != kCompleted) return code;
+    }
+}
+
+int Repeat(RContext& ctx, const RToken& node, RValue& result) {
+    RValue count;
+    if (EvaluateExpression(ctx, node.children[0], count) != kCompleted) return kFailed;
+    if (count.isString()) return Fail(ctx, node.children[0].pos, "Repeat count must be a number");
+    const int64_t times = RoundToInt(count.real());
+    for (int64_t i = 0; i < times; ++i) {
+        int completion = kCompleted;
+        if (LeavesLoop(ExecuteStatement(ctx, node.children[1], result), completion)) return completion;
+    }
+    return kCompleted;
+}
+
+int With(RContext& ctx, const RToken& node, RValue& result) {
+    RValue target;
+    const RToken& designator = node.children[0];
+    if (EvaluateExpression(ctx, designator, target) != kCompleted) return kFailed;
+    if (target.isString()) return Fail(ctx, designator.pos, "Object id expected");
+    const int64_t v = RoundToInt(target.real());
+    CInstance* const self = ctx.self;
+    CInstance* const other = ctx.other;
+    // Runs the body for one instance; false when the loop over instances must stop.
+    int completion = kCompleted;
+    auto runFor = [&](CInstance* instance) {
+        ctx.self = instance;
+        ctx.other = self;
+        const int code = ExecuteStatement(ctx, node.children[1], result);
+        ctx.self = self;
+        ctx.other = other;
+        return !LeavesLoop(code, completion);
+    };
+    if (v == kScopeSelf || v == kScopeUnspecified) {
+        runFor(self);
+    } else if (v == kScopeOther) {
+        runFor(other);
+    } else if (v == kScopeGlobal) {
+        return Fail(ctx, designator.pos, "Cannot use global in with statement.");
+    } else if (v == kScopeLocal) {
+        return Fail(ctx, designator.pos, "Cannot use local in with statement.");
+    } else if (v >= kFirstInstanceId) {
+        if (CInstance* instance = FindInstanceById(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)), true)) {
+            runFor(instance);
+        }
+    } else if (v == kScopeAll || v >= 0) {
+        // Instances created by the body are not visited.
+        const std::vector<CInstance*>& list = RoomInstances();
+        const size_t count = list.size();
+        for (size_t i = 0; i < count && i < list.size(); ++i) {
+            CInstance* instance = list[i];
+            if (instance->destroyed) continue;
+            if (v != kScopeAll && !InstanceInFamily(*instance, static_cast<int32_t>(v))) continue;
+            if (!runFor(instance)) break;
+        }
+    }
+    return completion;
+}
+
+bool CaseMatches(const RValue& value, const RValue& label) {
+    if (value.isReal()) return label.isReal() && value.real() == label.real();
+    return value.text() == label.text();
+}
+
+int Switch(RContext& ctx, const RToken& node, RValue& result) {
+    RValue value;
+    if (EvaluateExpression(ctx, node.children[0], value) != kCompleted) return kFailed;
+    const int32_t count = node.count();
+    int32_t start = count;
+    for (int32_t i = 1; i < count; ++i) {
+        const RToken& child = node.children[static_cast<size_t>(i)];
+        if (child.kind == kNodeDefault) {
+            start = i;
+            break;
+        }
+        if (child.kind != kNodeCase) continue;
+        RValue label;
+        if (EvaluateExpression(ctx, child.children[0], label) != kCompleted) return kFailed;
+        if (CaseMatches(value, label)) {
+            start = i;
+            break;
+        }
+    }
+    for (int32_t i = start + 1; i < count; ++i) {
+        const RToken& child = node.children[static_cast<size_t>(i)];
+        if (child.kind == kNodeCase || child.kind == kNodeDefault) continue;
+        const int code = ExecuteStatement(ctx, child, result);
+        if (code == kBreakLoop) return kCompleted;
+        if (code != kCompleted) return code;
+    }
+    return kCompleted;
+}
+
+// The script argument store is global: nested calls save and restore it.
+std::array<RValue, kMaxArguments>& Arguments() {
+    static std::array<RValue, kMaxArguments> store;
+    return store;
+}
+}  // namespace
+
+std::array<RValue, kMaxArguments>& ArgumentStore() { return Arguments(); }
+
+bool& ArgumentRelative() {
+    static bool relative = false;
+    return relative;
+}
+
+int EvaluateExpression(RContext& ctx, const RToken& node, RValue& out) {
+    switch (node.kind) {
+        case kNodeConstant:
+            out = node.value;
+            return kCompleted;
+        case kNodeVariable:
+        case kNodeFixedVariable:
+            return ReadVariableAt(ctx, node, out, node.pos);
+        case kNodeBinary: {
+            RValue a;
+            RValue b;
+            if (EvaluateExpression(ctx, node.children[0], a) != kCompleted) return kFailed;
+            if (EvaluateExpression(ctx, node.children[1], b) != kCompleted) return kFailed;
+            if (const char* error = ApplyBinary(node.op, a, b, out)) return Fail(ctx, node.children[1].pos, error);
+            return kCompleted;
+        }
+        case kNodeUnary: {
+            RValue a;
+            if (EvaluateExpression(ctx, node.children[0], a) != kCompleted) return kFailed;
+            if (const char* error = ApplyUnary(node.op, a, out)) return Fail(ctx, node.children[0].pos, error);
+            return kCompleted;
+        }
+        case kNodeCall:
+            return Call(ctx, node, out);
+        default:
+            return Fail(ctx, node.pos, "(Sub-)expression expected.");
+    }
+}
+
+int ExecuteStatement(RContext& ctx, const RToken& node, RValue& result) {
+    switch (node.kind) {
+        case kNodeBlock:
+            for (const RToken& child : node.children) {
+                if (const int code = ExecuteStatement(ctx, child, result); code != kCompleted) return code;
+            }
+            return kCompleted;
+        case kNodeAssign:
+            return Assign(ctx, node);
+        case kNodeCall:
+            return Call(ctx, node, result);
+        case kNodeIf: {
+            bool truth = false;
+            if (Condition(ctx, node.children[0], "Expression expected", truth) != kCompleted) return kFailed;
+            if (truth) return ExecuteStatement(ctx, node.children[1], result);
+            return node.count() > 2 ? ExecuteStatement(ctx, node.children[2], result) : kCompleted;
+        }
+        case kNodeWhile:
+            return While(ctx, node, result);
+        case kNodeDo:
+            return DoUntil(ctx, node, result);
+        case kNodeFor:
+            return For(ctx, node, result);
+        case kNodeRepeat:
+            return Repeat(ctx, node, result);
+        case kNodeExit:
+            return kExitCode;
+        case kNodeReturn:
+            return EvaluateExpression(ctx, node.children[0], result) == kCompleted ? kExitCode : kFailed;
+        case kNodeBreak:
+            return kBreakLoop;
+        case kNodeContinue:
+            return kContinueLoop;
+        case kNodeWith:
+            return With(ctx, node, result);
+        case kNodeSwitch:
+            return Switch(ctx, node, result);
+        case kNodeCase:
+            return Fail(ctx, node.pos, "Case statement only allowed inside switch statement.");
+        case kNodeDefault:
+            return Fail(ctx, node.pos, "Default statement only allowed inside switch statement.");
+        case kNodeVar:
+            return kCompleted;
+        case kNodeGlobalVar:
+            for (const RToken& entry : node.children) MarkGlobal(entry.op);
+            return kCompleted;
+        default:
+            return Fail(ctx, node.pos, "Statement expected.");
+    }
+}
+
+bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+    ClearErrorFlag();
+    if (!code.compiled) {
+        RecordError(code, 1, "Internal Error: Executing non-compiled code.");
+        return false;
+    }
+    if (code.kind == CCode::kConstant) {
+        result = code.constant;
+        return true;
+    }
+    if (!self || !other) {
+        RecordError(code, 1, "Internal Error: Executing code for nil instance.");
+        return false;
+    }
+    if (Nesting() >= kMaxNesting) {
+        RecordError(code, 1, "Recursion too deep.");
+        return false;
+    }
+    LocalSlots slots(code.localIds.size());
+    RContext ctx{self, other, &code, slots.data(), nullptr};
+    const RToken& root = *code.root;
+    ++Nesting();
+    int completion = kCompleted;
+    if (code.kind == CCode::kExpression) {
+        completion = EvaluateExpression(ctx, root, result);
+    } else if (root.kind == kNodeBlock) {
+        completion = ExecuteStatement(ctx, root, result);
+    } else if (root.kind != kNodeEmptyProgram) {
+        completion = Fail(ctx, root.pos, "This is not a program.");
+    }
+    --Nesting();
+    return completion != kFailed;
+}
+
+bool ExecuteCodeReport(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+    if (ExecuteCode(self, other, code, result)) return true;
+    const std::string text = Errors().text;
+    ClearErrorFlag();
+    ReportRuntimeError(text, false);
+    return false;
+}
+
+bool ExecuteCodeValue(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+    if (ExecuteCode(self, other, code, result)) return true;
+    result = RValue("ERROR");
+    return false;
+}
+
+bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
+                const RValue* args, int argc) {
+    const RScript* script = ScriptAt(index);
+    if (!script || !script->code) return false;
+    std::array<RValue, kMaxArguments>& store = Arguments();
+    std::array<RValue, kMaxArguments> saved;
+    for (int i = 0; i < kMaxArguments; ++i) {
+        saved[static_cast<size_t>(i)] = std::move(store[static_cast<size_t>(i)]);
+        if (i < argc) store[static_cast<size_t>(i)] = args[i];
+    }
+    result = 0.0;
+    const bool ok = ExecuteCodeValue(self, other, *script->code, result);
+    if (!ok) Errors().text = "In script " + script->name + ":\r" + Errors().text;
+    for (int i = 0; i < kMaxArguments; ++i) store[static_cast<size_t>(i)] = std::move(saved[static_cast<size_t>(i)]);
+    return ok;
+}
+
+}  // namespace quillon

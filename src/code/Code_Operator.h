@@ -1,0 +1,39 @@
+// The unary and binary operators of the language with their exact type rules.
+//
+// Both routines return null on success or the error message on failure; the caller
+// records it at the operand's position. The interpreter calls them on every operation
+// and the tree pass calls them to fold constants, so both see the same rules. Two reals
+// take the inline path; strings and mixed kinds go out of line.
+#pragma once
+
+#include <cstdint>
+
+#include "code/Code_Phase1.h"
+#include "code/RValue.h"
+
+namespace quillon {
+
+// Reals that differ by less than this compare equal.
+constexpr double kCompareEpsilon = 1e-13;
+
+const char* ApplyUnary(int32_t op, const RValue& operand, RValue& out);
+const char* ApplyBinaryMixed(int32_t op, const RValue& a, const RValue& b, RValue& out);
+const char* ApplyBinaryReals(int32_t op, double a, double b, RValue& out);
+
+inline const char* ApplyBinary(int32_t op, const RValue& a, const RValue& b, RValue& out) {
+    if (a.isReal() && b.isReal()) {
+        const double x = a.real();
+        const double y = b.real();
+        // The hottest operators first; everything else goes through one switch.
+        switch (op) {
+            case kTokPlus: out = x + y; return nullptr;
+            case kTokMinus: out = x - y; return nullptr;
+            case kTokTimes: out = x * y; return nullptr;
+            case kTokLess: out = (x - y < -kCompareEpsilon) ? 1.0 : 0.0; return nullptr;
+            default: return ApplyBinaryReals(op, x, y, out);
+        }
+    }
+    return ApplyBinaryMixed(op, a, b, out);
+}
+
+}  // namespace quillon

@@ -1,0 +1,64 @@
+// Parser: the third compile phase. A recursive-descent parser, one routine per grammar
+// rule, building the tree of RToken nodes that the tree pass simplifies and the
+// interpreter runs. Programs are statement lists; expressions are single expressions.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "code/RValue.h"
+
+namespace quillon {
+
+class CCode;
+struct RToken2;
+
+// Node kinds (the statement kinds reuse the keyword token numbers).
+enum NodeKind : int32_t {
+    kNodeEmptyProgram = -2,
+    kNodeEmpty = -1,
+    kNodeConstant = 5,
+    kNodeCall = 6,
+    kNodeVariable = 7,
+    kNodeFixedVariable = 8,  // constant scope, no index (made by the tree pass)
+    kNodeIf = 13,
+    kNodeWhile = 16,
+    kNodeDo = 17,
+    kNodeFor = 18,
+    kNodeRepeat = 20,
+    kNodeExit = 21,
+    kNodeBreak = 22,
+    kNodeContinue = 23,
+    kNodeWith = 24,
+    kNodeReturn = 25,
+    kNodeSwitch = 26,
+    kNodeCase = 27,
+    kNodeDefault = 28,
+    kNodeVar = 29,
+    kNodeGlobalVar = 30,
+    kNodeAssign = 101,
+    kNodeBlock = 1000,
+    kNodeUnary = 1010,
+    kNodeBinary = 1011,
+};
+
+struct RToken {
+    int32_t kind = kNodeEmpty;
+    int32_t op = 0;     // operator kind, function id or variable id
+    int32_t scope = 0;  // kNodeFixedVariable: the fixed scope
+    RValue value;       // kNodeConstant
+    std::vector<RToken> children;
+    int32_t pos = 0;
+    // Set by the tree pass: the local slot of a local variable, or -1.
+    int32_t slot = -1;
+    // Where the variable was last found in an instance's list (a lookup hint only).
+    mutable int32_t hint = 0;
+
+    int32_t count() const { return static_cast<int32_t>(children.size()); }
+};
+
+// Both clear the error flag first and record the first error (Code_Error).
+bool ParseProgram(const CCode& code, const std::vector<RToken2>& tokens, RToken& root);
+bool ParseExpression(const CCode& code, const std::vector<RToken2>& tokens, RToken& root);
+
+}  // namespace quillon

@@ -1,0 +1,98 @@
+#include "code/Code_Phase4.h"
+
+#include <algorithm>
+
+#include "code/Code_Operator.h"
+#include "code/Code_Variable.h"
+#include "debug/Code_Error.h"
+
+namespace quillon {
+
+namespace {
+class TreeWalker {
+public:
+    TreeWalker(const CCode& code, std::vector<int32_t>& localIds) : code_(code), slots_(localIds) {}
+
+    void Walk(RToken& node) {
+        for (RToken& child : node.children) {
+            Walk(child);
+            if (ErrorFlag()) return;
+        }
+        switch (node.kind) {
+            case kNodeVar:
+                for (const RToken& entry : node.children) declared_.push_back(entry.op);
+                break;
+            case kNodeVariable:
+                Variable(node);
+                break;
+            case kNodeUnary: {
+                const bool constant = node.children[0].kind == kNodeConstant;
+                const char* error = constant ? ApplyUnary(node.op, node.children[0].value, node.value)
+                                             : nullptr;
+                Fold(node, error, node.children[0].pos, constant);
+                break;
+            }
+            case kNodeBinary: {
+                const bool constant = node.children[0].kind == kNodeConstant &&
+                                      node.children[1].kind == kNodeConstant;
+                const char* error = constant ? ApplyBinary(node.op, node.children[0].value,
+                                                           node.children[1].value, node.value)
+                                             : nullptr;
+                Fold(node, error, node.children[1].pos, constant);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+private:
+    void Variable(RToken& node) {
+        RToken& scope = node.children[0];
+        if (scope.kind != kNodeConstant) return;
+        if (scope.value.isReal() && scope.value.real() == kScopeUnspecified &&
+            std::find(declared_.begin(), declared_.end(), node.op) != declared_.end()) {
+            scope.value = static_cast<double>(kScopeLocal);
+        }
+        if (scope.value.isReal() && scope.value.real() == kScopeLocal) node.slot = Slot(node.op);
+        if (node.count() != 1) return;
+        if (scope.value.isString()) {
+            RecordError(code_, scope.pos, "Left hand side must be a real value.");
+            return;
+        }
+        node.kind = kNodeFixedVariable;
+        node.scope = static_cast<int32_t>(RoundToInt(scope.value.real()));
+    }
+
+    int32_t Slot(int32_t id) {
+        auto found = std::find(slots_.begin(), slots_.end(), id);
+        if (found != slots_.end()) return static_cast<int32_t>(found - slots_.begin());
+        slots_.push_back(id);
+        return static_cast<int32_t>(slots_.size()) - 1;
+    }
+
+    // The operator already wrote its result into node.value when `constant` holds.
+    void Fold(RToken& node, const char* error, int32_t errorPos, bool constant) {
+        if (!constant) return;
+        if (error) {
+            RecordError(code_, errorPos, error);
+            return;
+        }
+        node.kind = kNodeConstant;
+        node.children.clear();
+    }
+
+    const CCode& code_;
+    std::vector<int32_t>& slots_;
+    std::vector<int32_t> declared_;
+};
+}  // namespace
+
+bool TreePass(const CCode& code, RToken& root, std::vector<int32_t>& localIds) {
+    ClearErrorFlag();
+    localIds.clear();
+    TreeWalker(code, localIds).Walk(root);
+    return !ErrorFlag();
+}
+
+}  // namespace quillon

@@ -1,0 +1,416 @@
+#include "code/Variable_BuiltIn.h"
+
+#include <time.h>
+
+#include <filesystem>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+#include "code/Code_Exec.h"
+#include "code/Code_Variable.h"
+#include "debug/Code_Error.h"
+#include "runner/Option_Main.h"
+#include "runtime/Instance_Class.h"
+
+namespace quillon {
+
+RGameState& GameState() {
+    static RGameState state;
+    return state;
+}
+
+namespace {
+constexpr double kVersion = 800;
+
+template <typename T>
+void Load(const T& field, RValue& out) {
+    if constexpr (std::is_same_v<T, std::string>) out = RValue(field);
+    else out = static_cast<double>(field);
+}
+
+int32_t RoundToInt32(double value) {
+    const int64_t rounded = RoundToInt(value);
+    if (rounded > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (rounded < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(rounded);
+}
+
+// Integer fields take the rounded value; flags are true when it exceeds 0.5.
+template <typename T>
+void Store(T& field, const RValue& value) {
+    if constexpr (std::is_same_v<T, std::string>) field = value.textCopy();
+    else if constexpr (std::is_same_v<T, bool>) field = RoundToInt(value.real()) > 0;
+    else if constexpr (std::is_same_v<T, double>) field = value.real();
+    else field = static_cast<T>(RoundToInt32(value.real()));
+}
+
+template <auto Field>
+bool GetGame(CInstance*, int64_t, RValue& out) {
+    Load(GameState().*Field, out);
+    return true;
+}
+
+template <auto Field>
+bool SetGame(CInstance*, int64_t, const RValue& value) {
+    Store(GameState().*Field, value);
+    return true;
+}
+
+// Layer arrays: an index outside the eight layers names nothing.
+template <auto Field>
+bool GetGameArray(CInstance*, int64_t index, RValue& out) {
+    const auto& cells = GameState().*Field;
+    if (index < 0 || index >= kLayerCount) return false;
+    Load(cells[static_cast<size_t>(index)], out);
+    return true;
+}
+
+template <auto Field>
+bool SetGameArray(CInstance*, int64_t index, const RValue& value) {
+    auto& cells = GameState().*Field;
+    if (index < 0 || index >= kLayerCount) return false;
+    Store(cells[static_cast<size_t>(index)], value);
+    return true;
+}
+
+template <auto Field>
+bool GetField(CInstance* instance, int64_t, RValue& out) {
+    Load(instance->*Field, out);
+    return true;
+}
+
+template <auto Field>
+bool SetField(CInstance* instance, int64_t, const RValue& value) {
+    Store(instance->*Field, value);
+    return true;
+}
+
+bool GetArgumentRelative(CInstance*, int64_t, RValue& out) {
+    out = ArgumentRelative() ? 1.0 : 0.0;
+    return true;
+}
+
+template <int N>
+bool GetArgument(CInstance*, int64_t, RValue& out) {
+    out = ArgumentStore()[N];
+    return true;
+}
+
+template <int N>
+bool SetArgument(CInstance*, int64_t, const RValue& value) {
+    ArgumentStore()[N] = value;
+    return true;
+}
+
+// argument[i]: an index outside 0..15 means argument 0.
+size_t ArgumentIndex(int64_t index) {
+    return index >= 0 && index < kMaxArguments ? static_cast<size_t>(index) : 0;
+}
+
+bool GetArgumentIndexed(CInstance*, int64_t index, RValue& out) {
+    out = ArgumentStore()[ArgumentIndex(index)];
+    return true;
+}
+
+bool SetArgumentIndexed(CInstance*, int64_t index, const RValue& value) {
+    ArgumentStore()[ArgumentIndex(index)] = value;
+    return true;
+}
+
+bool GetWorkingDirectory(CInstance*, int64_t, RValue& out) {
+    std::error_code error;
+    out = RValue(std::filesystem::current_path(error).string());
+    return true;
+}
+
+bool GetProgramDirectory(CInstance*, int64_t, RValue& out) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    out = RValue(error ? std::string() : program.parent_path().string());
+    return true;
+}
+
+bool GetInstanceCount(CInstance*, int64_t, RValue& out) {
+    out = static_cast<double>(RoomInstances().size());
+    return true;
+}
+
+bool GetInstanceId(CInstance*, int64_t index, RValue& out) {
+    const std::vector<CInstance*>& list = RoomInstances();
+    out = index >= 0 && static_cast<size_t>(index) < list.size()
+              ? static_cast<double>(list[static_cast<size_t>(index)]->id)
+              : -4.0;  // noone
+    return true;
+}
+
+bool GetCurrentTime(CInstance*, int64_t, RValue& out) {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    out = static_cast<double>(static_cast<uint32_t>(ms));  // a 32-bit tick count wraps
+    return true;
+}
+
+enum class Clock { kYear, kMonth, kDay, kWeekday, kHour, kMinute, kSecond };
+
+template <Clock Part>
+bool GetClock(CInstance*, int64_t, RValue& out) {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    int value = 0;
+    switch (Part) {
+        case Clock::kYear: value = local.tm_year + 1900; break;
+        case Clock::kMonth: value = local.tm_mon + 1; break;
+        case Clock::kDay: value = local.tm_mday; break;
+        case Clock::kWeekday: value = local.tm_wday + 1; break;  // 1 = Sunday
+        case Clock::kHour: value = local.tm_hour; break;
+        case Clock::kMinute: value = local.tm_min; break;
+        case Clock::kSecond: value = local.tm_sec; break;
+    }
+    out = static_cast<double>(value);
+    return true;
+}
+
+bool GetSecureMode(CInstance*, int64_t, RValue& out) {
+    out = SecureMode() ? 1.0 : 0.0;
+    return true;
+}
+
+bool GetErrorOccurred(CInstance*, int64_t, RValue& out) {
+    out = Errors().error_occurred ? 1.0 : 0.0;
+    return true;
+}
+
+bool SetErrorOccurred(CInstance*, int64_t, const RValue& value) {
+    Errors().error_occurred = value.real() >= 0.5;
+    return true;
+}
+
+bool GetErrorLast(CInstance*, int64_t, RValue& out) {
+    out = RValue(Errors().error_last);
+    return true;
+}
+
+bool SetErrorLast(CInstance*, int64_t, const RValue& value) {
+    Errors().error_last = value.textCopy();
+    return true;
+}
+
+bool GetVersion(CInstance*, int64_t, RValue& out) {
+    out = kVersion;
+    return true;
+}
+
+// alarm[i]: an index outside 0..11 means alarm 0.
+size_t AlarmIndex(int64_t index) {
+    return index >= 0 && index < kAlarmCount ? static_cast<size_t>(index) : 0;
+}
+
+bool GetAlarm(CInstance* instance, int64_t index, RValue& out) {
+    out = static_cast<double>(instance->alarm[AlarmIndex(index)]);
+    return true;
+}
+
+bool SetAlarm(CInstance* instance, int64_t index, const RValue& value) {
+    instance->alarm[AlarmIndex(index)] = RoundToInt32(value.real());
+    return true;
+}
+
+// image_single has no field: -1 while the animation runs, else the frozen sub-image.
+bool GetImageSingle(CInstance* instance, int64_t, RValue& out) {
+    out = instance->image_speed != 0 ? -1.0 : instance->image_index;
+    return true;
+}
+
+bool SetImageSingle(CInstance* instance, int64_t, const RValue& value) {
+    if (value.real() >= 0) {
+        instance->image_index = value.real();
+        instance->image_speed = 0;
+    } else {
+        instance->image_speed = 1;
+    }
+    return true;
+}
+
+// Sprite-derived sizes: no sprite resources exist yet, and without a sprite they are 0.
+bool GetWithoutSprite(CInstance*, int64_t, RValue& out) {
+    out = 0.0;
+    return true;
+}
+
+struct VariableDef {
+    std::string_view name;
+    VariableGetter getter;
+    VariableSetter setter;  // null: read-only
+};
+
+const VariableDef kBuiltinVariables[] = {
+    {"argument_relative", GetArgumentRelative, nullptr},
+    {"argument", GetArgumentIndexed, SetArgumentIndexed},
+    {"argument0", GetArgument<0>, SetArgument<0>},
+    {"argument1", GetArgument<1>, SetArgument<1>},
+    {"argument2", GetArgument<2>, SetArgument<2>},
+    {"argument3", GetArgument<3>, SetArgument<3>},
+    {"argument4", GetArgument<4>, SetArgument<4>},
+    {"argument5", GetArgument<5>, SetArgument<5>},
+    {"argument6", GetArgument<6>, SetArgument<6>},
+    {"argument7", GetArgument<7>, SetArgument<7>},
+    {"argument8", GetArgument<8>, SetArgument<8>},
+    {"argument9", GetArgument<9>, SetArgument<9>},
+    {"argument10", GetArgument<10>, SetArgument<10>},
+    {"argument11", GetArgument<11>, SetArgument<11>},
+    {"argument12", GetArgument<12>, SetArgument<12>},
+    {"argument13", GetArgument<13>, SetArgument<13>},
+    {"argument14", GetArgument<14>, SetArgument<14>},
+    {"argument15", GetArgument<15>, SetArgument<15>},
+    {"room", GetGame<&RGameState::room>, SetGame<&RGameState::room>},
+    {"room_first", GetGame<&RGameState::room_first>, nullptr},
+    {"room_last", GetGame<&RGameState::room_last>, nullptr},
+    {"transition_kind", GetGame<&RGameState::transition_kind>, SetGame<&RGameState::transition_kind>},
+    {"transition_steps", GetGame<&RGameState::transition_steps>, SetGame<&RGameState::transition_steps>},
+    {"score", GetGame<&RGameState::score>, SetGame<&RGameState::score>},
+    {"lives", GetGame<&RGameState::lives>, SetGame<&RGameState::lives>},
+    {"health", GetGame<&RGameState::health>, SetGame<&RGameState::health>},
+    {"game_id", GetGame<&RGameState::game_id>, nullptr},
+    {"working_directory", GetWorkingDirectory, nullptr},
+    {"temp_directory", GetGame<&RGameState::temp_directory>, nullptr},
+    {"program_directory", GetProgramDirectory, nullptr},
+    {"instance_count", GetInstanceCount, nullptr},
+    {"instance_id", GetInstanceId, nullptr},
+    {"room_width", GetGame<&RGameState::room_width>, nullptr},
+    {"room_height", GetGame<&RGameState::room_height>, nullptr},
+    {"room_caption", GetGame<&RGameState::room_caption>, SetGame<&RGameState::room_caption>},
+    {"room_speed", GetGame<&RGameState::room_speed>, SetGame<&RGameState::room_speed>},
+    {"room_persistent", GetGame<&RGameState::room_persistent>, SetGame<&RGameState::room_persistent>},
+    {"background_color", GetGame<&RGameState::background_color>, SetGame<&RGameState::background_color>},
+    {"background_showcolor", GetGame<&RGameState::background_showcolor>, SetGame<&RGameState::background_showcolor>},
+    {"background_visible", GetGameArray<&RGameState::background_visible>, SetGameArray<&RGameState::background_visible>},
+    {"background_foreground", GetGameArray<&RGameState::background_foreground>, SetGameArray<&RGameState::background_foreground>},
+    {"background_index", GetGameArray<&RGameState::background_index>, SetGameArray<&RGameState::background_index>},
+    {"background_x", GetGameArray<&RGameState::background_x>, SetGameArray<&RGameState::background_x>},
+    {"background_y", GetGameArray<&RGameState::background_y>, SetGameArray<&RGameState::background_y>},
+    {"background_width", GetGameArray<&RGameState::background_width>, nullptr},
+    {"background_height", GetGameArray<&RGameState::background_height>, nullptr},
+    {"background_htiled", GetGameArray<&RGameState::background_htiled>, SetGameArray<&RGameState::background_htiled>},
+    {"background_vtiled", GetGameArray<&RGameState::background_vtiled>, SetGameArray<&RGameState::background_vtiled>},
+    {"background_xscale", GetGameArray<&RGameState::background_xscale>, SetGameArray<&RGameState::background_xscale>},
+    {"background_yscale", GetGameArray<&RGameState::background_yscale>, SetGameArray<&RGameState::background_yscale>},
+    {"background_hspeed", GetGameArray<&RGameState::background_hspeed>, SetGameArray<&RGameState::background_hspeed>},
+    {"background_vspeed", GetGameArray<&RGameState::background_vspeed>, SetGameArray<&RGameState::background_vspeed>},
+    {"background_blend", GetGameArray<&RGameState::background_blend>, SetGameArray<&RGameState::background_blend>},
+    {"background_alpha", GetGameArray<&RGameState::background_alpha>, SetGameArray<&RGameState::background_alpha>},
+    {"view_enabled", GetGame<&RGameState::view_enabled>, SetGame<&RGameState::view_enabled>},
+    {"view_current", GetGame<&RGameState::view_current>, nullptr},
+    {"view_visible", GetGameArray<&RGameState::view_visible>, SetGameArray<&RGameState::view_visible>},
+    {"view_xview", GetGameArray<&RGameState::view_xview>, SetGameArray<&RGameState::view_xview>},
+    {"view_yview", GetGameArray<&RGameState::view_yview>, SetGameArray<&RGameState::view_yview>},
+    {"view_wview", GetGameArray<&RGameState::view_wview>, SetGameArray<&RGameState::view_wview>},
+    {"view_hview", GetGameArray<&RGameState::view_hview>, SetGameArray<&RGameState::view_hview>},
+    {"view_xport", GetGameArray<&RGameState::view_xport>, SetGameArray<&RGameState::view_xport>},
+    {"view_yport", GetGameArray<&RGameState::view_yport>, SetGameArray<&RGameState::view_yport>},
+    {"view_wport", GetGameArray<&RGameState::view_wport>, SetGameArray<&RGameState::view_wport>},
+    {"view_hport", GetGameArray<&RGameState::view_hport>, SetGameArray<&RGameState::view_hport>},
+    {"view_angle", GetGameArray<&RGameState::view_angle>, SetGameArray<&RGameState::view_angle>},
+    {"view_hborder", GetGameArray<&RGameState::view_hborder>, SetGameArray<&RGameState::view_hborder>},
+    {"view_vborder", GetGameArray<&RGameState::view_vborder>, SetGameArray<&RGameState::view_vborder>},
+    {"view_hspeed", GetGameArray<&RGameState::view_hspeed>, SetGameArray<&RGameState::view_hspeed>},
+    {"view_vspeed", GetGameArray<&RGameState::view_vspeed>, SetGameArray<&RGameState::view_vspeed>},
+    {"view_object", GetGameArray<&RGameState::view_object>, SetGameArray<&RGameState::view_object>},
+    {"mouse_x", GetGame<&RGameState::mouse_x>, nullptr},
+    {"mouse_y", GetGame<&RGameState::mouse_y>, nullptr},
+    {"mouse_button", GetGame<&RGameState::mouse_button>, SetGame<&RGameState::mouse_button>},
+    {"mouse_lastbutton", GetGame<&RGameState::mouse_lastbutton>, SetGame<&RGameState::mouse_lastbutton>},
+    {"keyboard_key", GetGame<&RGameState::keyboard_key>, SetGame<&RGameState::keyboard_key>},
+    {"keyboard_lastkey", GetGame<&RGameState::keyboard_lastkey>, SetGame<&RGameState::keyboard_lastkey>},
+    {"keyboard_lastchar", GetGame<&RGameState::keyboard_lastchar>, SetGame<&RGameState::keyboard_lastchar>},
+    {"keyboard_string", GetGame<&RGameState::keyboard_string>, SetGame<&RGameState::keyboard_string>},
+    {"cursor_sprite", GetGame<&RGameState::cursor_sprite>, SetGame<&RGameState::cursor_sprite>},
+    {"show_score", GetGame<&RGameState::show_score>, SetGame<&RGameState::show_score>},
+    {"show_lives", GetGame<&RGameState::show_lives>, SetGame<&RGameState::show_lives>},
+    {"show_health", GetGame<&RGameState::show_health>, SetGame<&RGameState::show_health>},
+    {"caption_score", GetGame<&RGameState::caption_score>, SetGame<&RGameState::caption_score>},
+    {"caption_lives", GetGame<&RGameState::caption_lives>, SetGame<&RGameState::caption_lives>},
+    {"caption_health", GetGame<&RGameState::caption_health>, SetGame<&RGameState::caption_health>},
+    {"fps", GetGame<&RGameState::fps>, nullptr},
+    {"current_time", GetCurrentTime, nullptr},
+    {"current_year", GetClock<Clock::kYear>, nullptr},
+    {"current_month", GetClock<Clock::kMonth>, nullptr},
+    {"current_day", GetClock<Clock::kDay>, nullptr},
+    {"current_weekday", GetClock<Clock::kWeekday>, nullptr},
+    {"current_hour", GetClock<Clock::kHour>, nullptr},
+    {"current_minute", GetClock<Clock::kMinute>, nullptr},
+    {"current_second", GetClock<Clock::kSecond>, nullptr},
+    {"event_type", GetGame<&RGameState::event_type>, nullptr},
+    {"event_number", GetGame<&RGameState::event_number>, nullptr},
+    {"event_object", GetGame<&RGameState::event_object>, nullptr},
+    {"event_action", GetGame<&RGameState::event_action>, nullptr},
+    {"secure_mode", GetSecureMode, nullptr},
+    {"debug_mode", GetGame<&RGameState::debug_mode>, nullptr},
+    {"error_occurred", GetErrorOccurred, SetErrorOccurred},
+    {"error_last", GetErrorLast, SetErrorLast},
+    {"quillon_version", GetVersion, nullptr},
+    {"x", GetField<&CInstance::x>, SetField<&CInstance::x>},
+    {"y", GetField<&CInstance::y>, SetField<&CInstance::y>},
+    {"xprevious", GetField<&CInstance::xprevious>, SetField<&CInstance::xprevious>},
+    {"yprevious", GetField<&CInstance::yprevious>, SetField<&CInstance::yprevious>},
+    {"xstart", GetField<&CInstance::xstart>, SetField<&CInstance::xstart>},
+    {"ystart", GetField<&CInstance::ystart>, SetField<&CInstance::ystart>},
+    {"hspeed", GetField<&CInstance::hspeed>, SetField<&CInstance::hspeed>},
+    {"vspeed", GetField<&CInstance::vspeed>, SetField<&CInstance::vspeed>},
+    {"direction", GetField<&CInstance::direction>, SetField<&CInstance::direction>},
+    {"speed", GetField<&CInstance::speed>, SetField<&CInstance::speed>},
+    {"friction", GetField<&CInstance::friction>, SetField<&CInstance::friction>},
+    {"gravity", GetField<&CInstance::gravity>, SetField<&CInstance::gravity>},
+    {"gravity_direction", GetField<&CInstance::gravity_direction>, SetField<&CInstance::gravity_direction>},
+    {"object_index", GetField<&CInstance::object_index>, nullptr},
+    {"id", GetField<&CInstance::id>, nullptr},
+    {"alarm", GetAlarm, SetAlarm},
+    {"solid", GetField<&CInstance::solid>, SetField<&CInstance::solid>},
+    {"visible", GetField<&CInstance::visible>, SetField<&CInstance::visible>},
+    {"persistent", GetField<&CInstance::persistent>, SetField<&CInstance::persistent>},
+    {"depth", GetField<&CInstance::depth>, SetField<&CInstance::depth>},
+    {"bbox_left", GetField<&CInstance::bbox_left>, nullptr},
+    {"bbox_right", GetField<&CInstance::bbox_right>, nullptr},
+    {"bbox_top", GetField<&CInstance::bbox_top>, nullptr},
+    {"bbox_bottom", GetField<&CInstance::bbox_bottom>, nullptr},
+    {"sprite_index", GetField<&CInstance::sprite_index>, SetField<&CInstance::sprite_index>},
+    {"image_index", GetField<&CInstance::image_index>, SetField<&CInstance::image_index>},
+    {"image_single", GetImageSingle, SetImageSingle},
+    {"image_number", GetWithoutSprite, nullptr},
+    {"sprite_width", GetWithoutSprite, nullptr},
+    {"sprite_height", GetWithoutSprite, nullptr},
+    {"sprite_xoffset", GetWithoutSprite, nullptr},
+    {"sprite_yoffset", GetWithoutSprite, nullptr},
+    {"image_xscale", GetField<&CInstance::image_xscale>, SetField<&CInstance::image_xscale>},
+    {"image_yscale", GetField<&CInstance::image_yscale>, SetField<&CInstance::image_yscale>},
+    {"image_angle", GetField<&CInstance::image_angle>, SetField<&CInstance::image_angle>},
+    {"image_alpha", GetField<&CInstance::image_alpha>, SetField<&CInstance::image_alpha>},
+    {"image_blend", GetField<&CInstance::image_blend>, SetField<&CInstance::image_blend>},
+    {"image_speed", GetField<&CInstance::image_speed>, SetField<&CInstance::image_speed>},
+    {"mask_index", GetField<&CInstance::mask_index>, SetField<&CInstance::mask_index>},
+    {"path_index", GetField<&CInstance::path_index>, nullptr},
+    {"path_position", GetField<&CInstance::path_position>, SetField<&CInstance::path_position>},
+    {"path_positionprevious", GetField<&CInstance::path_positionprevious>, SetField<&CInstance::path_positionprevious>},
+    {"path_speed", GetField<&CInstance::path_speed>, SetField<&CInstance::path_speed>},
+    {"path_scale", GetField<&CInstance::path_scale>, SetField<&CInstance::path_scale>},
+    {"path_orientation", GetField<&CInstance::path_orientation>, SetField<&CInstance::path_orientation>},
+    {"path_endaction", GetField<&CInstance::path_endaction>, SetField<&CInstance::path_endaction>},
+    {"timeline_index", GetField<&CInstance::timeline_index>, SetField<&CInstance::timeline_index>},
+    {"timeline_position", GetField<&CInstance::timeline_position>, SetField<&CInstance::timeline_position>},
+    {"timeline_speed", GetField<&CInstance::timeline_speed>, SetField<&CInstance::timeline_speed>},
+    {"timeline_running", GetField<&CInstance::timeline_running>, SetField<&CInstance::timeline_running>},
+    {"timeline_loop", GetField<&CInstance::timeline_loop>, SetField<&CInstance::timeline_loop>},
+};
+}  // namespace
+
+void RegisterBuiltinVariables() {
+    if (!BuiltinVariables().empty()) return;
+    for (const VariableDef& def : kBuiltinVariables) {
+        AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,82 @@
+// Variable lists: the user variables of an instance, of the game (globals) or of one
+// execution (`var` locals), each a plain value plus a two-dimensional array.
+//
+// A variable is addressed by a flat index: 0 is the plain value, [i] is i and [i,j]
+// is i * 32000 + j. Rows and columns grow on demand and never shrink, so reading an
+// element beyond a row's current length fails. Lists are small, so lookup is a linear
+// search from the newest item; callers on hot paths pass a position hint.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "code/RValue.h"
+
+namespace quillon {
+
+class CStream;
+
+constexpr int kArrayDimension = 32000;
+constexpr int kFirstUserVariable = 100000;
+
+struct RVariable {
+    int32_t id = 0;
+    RValue value;
+    std::vector<std::vector<RValue>> array;  // rows; element (0,0) lives in `value`
+
+    // The element at a flat index, or null when the row or column does not exist.
+    const RValue* Element(int64_t index) const;
+    RValue* Element(int64_t index) {
+        return const_cast<RValue*>(static_cast<const RVariable*>(this)->Element(index));
+    }
+    // The element at a flat index, growing rows and columns as needed.
+    RValue& ElementForWrite(int64_t index);
+};
+
+class CVariableList {
+public:
+    CVariableList() = default;
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+    virtual ~CVariableList() = default;
+
+    void Clear() { items_.clear(); }
+    void Assign(const CVariableList& source);
+    void Declare(int32_t id);
+    void SetValue(int32_t id, int64_t index, const RValue& value);
+    // Fails (returns false) for an unknown id or an element that does not exist, unless
+    // the game treats uninitialised variables as 0.
+    bool GetValue(int32_t id, int64_t index, RValue& out) const;
+
+    // The item with this id, or null. `hint` remembers the position of the last hit so
+    // that repeated lookups of one name from one place in the code cost one compare.
+    RVariable* Find(int32_t id, int32_t& hint);
+    const RVariable* Find(int32_t id) const;
+    RVariable& FindOrAdd(int32_t id, int32_t& hint);
+
+    int32_t count() const { return static_cast<int32_t>(items_.size()); }
+    const std::vector<RVariable>& items() const { return items_; }
+
+    void WriteToStream(CStream& stream) const;
+    void ReadFromStream(CStream& stream);
+
+private:
+    std::vector<RVariable> items_;
+};
+
+void WriteValue(CStream& stream, const RValue& value);
+RValue ReadValue(CStream& stream);
+
+// The game's global variables and the `globalvar` marks.
+void MarkGlobal(int32_t id);
+bool IsMarkedGlobal(int32_t id);
+void SetGlobal(int32_t id, int64_t index, const RValue& value);
+bool GetGlobal(int32_t id, int64_t index, RValue& out);
+CVariableList& GlobalVariables();
+// Empties the global list and recreates the 10000 cleared marks (game start/restart).
+void ResetGlobals();
+void WriteGlobalsToStream(CStream& stream);
+// Leaves the store unchanged when the version is not the expected one.
+void ReadGlobalsFromStream(CStream& stream);
+
+}  // namespace quillon

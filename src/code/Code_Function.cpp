@@ -3,7 +3,9 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "library/Function_Data_Structures.h"
 #include "library/Function_File.h"
+#include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
 
@@ -39,6 +41,8 @@ void AddFunctions(std::span<const FunctionDef> table) {
 void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
+    AddFunctions(MathFunctions());
+    AddFunctions(DataStructureFunctions());
     AddFunctions(FileFunctionTable());
     AddFunctions(ResourceFunctions());
     AddFunctions(MiscFunctionTable());

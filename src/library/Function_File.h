@@ -44,7 +44,7 @@ std::span<const FunctionDef> FileFunctionTable();
 //
 // Builtin<F> calls F with the arguments converted to F's parameter types and stores F's
 // result. Parameters: double (the real), int64_t (the real rounded, halves to even),
-// std::string_view (the text). Results: double, bool (exactly 1 or 0), std::string, void,
+// std::string_view (the text), const RValue& (the value as it is). Results: double, bool (exactly 1 or 0), std::string, void,
 // and std::optional of a result, whose empty value leaves the result at the real 0.
 
 namespace adapt {
@@ -57,6 +57,8 @@ template <>
 inline int64_t Argument<int64_t>(const RValue& value) { return RoundToInt(value.real()); }
 template <>
 inline std::string_view Argument<std::string_view>(const RValue& value) { return value.text(); }
+template <>
+inline const RValue& Argument<const RValue&>(const RValue& value) { return value; }
 
 inline void Store(RValue& result, double value) { result = value; }
 inline void Store(RValue& result, bool value) { result = value ? 1.0 : 0.0; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/Function_File.h"
+#include "library/Function_Math.h"
 #include "platform/Platform_Clipboard.h"
 #include "platform/Platform_Process.h"
 
@@ -19,25 +20,11 @@ namespace {
 
 // ---- Program -------------------------------------------------------------------------------
 
-// The handler of the built-in `string`, which decides how a real reads as text; found by
-// name so that this module does not depend on the string functions' module.
-BuiltinHandler StringFunction() {
-    static BuiltinHandler handler = nullptr;
-    for (size_t i = 0; handler == nullptr && i < BuiltinFunctions().size(); ++i) {
-        if (BuiltinFunctions()[i].name == "string") handler = BuiltinFunctions()[i].handler;
-    }
-    return handler;
-}
-
 // Also written to standard output as one line, so a game's log can be read in a terminal.
-void show_debug_message(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
-    RValue text = args[0];
-    if (!text.isString()) {
-        RValue formatted[kMaxArguments] = {args[0]};
-        if (BuiltinHandler format = StringFunction()) format(self, other, 1, formatted, text);
-    }
-    std::fwrite(text.text().data(), 1, text.text().size(), stdout);
-    std::fputc('\n', stdout);
+void show_debug_message(const RValue& value) {
+    std::string text = value.isString() ? value.textCopy() : RealToString(value.real());
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
@@ -266,7 +253,7 @@ std::optional<std::string> GetText(double date) {
 // ---- Registration --------------------------------------------------------------------------
 
 constexpr FunctionDef kMiscFunctions[] = {
-    {"show_debug_message", show_debug_message, 1},
+    Def<show_debug_message>("show_debug_message"),
     Def<set_program_priority>("set_program_priority"),
 
     Def<clipboard_has_text>("clipboard_has_text"),

@@ -157,6 +157,17 @@ TEST(Startup, ABadGameConstantStopsTheGame) {
     }
 }
 
+TEST(Startup, TerminationEndsTheGameAndRemovesTheTemporaryDirectory) {
+    ScratchFolder folder, tmp;
+    const auto path = folder.path() / "game.exe";
+    test::WriteFile(path, PlaceAt(GameData(GameWith(pack::EmptyGame())), pack::kFirstDataOffset));
+    // Windowed pacing (not headless) keeps the game running until the signal comes.
+    const auto r = RunProgram(QUILLON_RUNNER_PATH, {path.string()},
+                              {{"TMPDIR", tmp.path().string()}, {"SDL_VIDEODRIVER", "offscreen"}}, 60, 500);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(tmp.empty());
+}
+
 TEST(Startup, MissingGameFileCannotBeRead) {
     ScratchFolder tmp;
     const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--headless", (tmp.path() / "absent.exe").string()});

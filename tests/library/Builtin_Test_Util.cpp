@@ -14,28 +14,6 @@
 
 namespace quillon::test {
 
-RValue Call(std::string_view name, std::initializer_list<RValue> args) {
-    RegisterBuiltinFunctions();
-    for (const RFunction& function : BuiltinFunctions()) {
-        if (function.name != name) continue;
-        if (function.argc != kAnyArgumentCount && function.argc != static_cast<int>(args.size())) {
-            ADD_FAILURE() << name << " takes " << function.argc << " arguments, called with " << args.size();
-            return RValue();
-        }
-        RValue slots[kMaxArguments];
-        std::copy(args.begin(), args.end(), slots);
-        RValue result;
-        function.handler(nullptr, nullptr, static_cast<int>(args.size()), slots, result);
-        return result;
-    }
-    ADD_FAILURE() << "no built-in function " << name;
-    return RValue();
-}
-
-std::string LastError() { return Errors().error_occurred ? Errors().error_last : std::string(); }
-
-void ClearErrors() { Errors() = ErrorState{}; }
-
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;

@@ -1,5 +1,5 @@
-// Calling registered built-in functions from tests, and a fixture with a fresh working
-// folder and a private XDG_DATA_HOME.
+// A fixture with a fresh working folder and a private XDG_DATA_HOME for tests that call
+// the built-in functions (Builtin_Call.h) on real files, and helpers for those files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,19 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "code/RValue.h"
+#include "library/Builtin_Call.h"
 
 namespace quillon::test {
-
-inline RValue S(std::string_view text) { return RValue(text); }
-
-// Calls the registered function `name` with `args`, checking the count against the
-// registered one as the interpreter does.
-RValue Call(std::string_view name, std::initializer_list<RValue> args = {});
-
-// The message of the last error reported since the last ClearErrors(), or "" for none.
-std::string LastError();
-void ClearErrors();
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view contents);

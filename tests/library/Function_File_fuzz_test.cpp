@@ -53,13 +53,13 @@ Reader SlotReader() {
     auto slot = std::make_shared<double>(-1);
     return {[slot](const char* name) {
                 if (*slot > 0) Call("file_text_close", {*slot});
-                *slot = Call("file_text_open_read", {S(name)}).real();
+                *slot = Call("file_text_open_read", {Str(name)}).real();
             },
             [slot](const char* op) { return Call(std::string("file_text_") + op, {*slot}); }};
 }
 
 Reader SingleReader() {
-    return {[](const char* name) { Call("file_open_read", {S(name)}); },
+    return {[](const char* name) { Call("file_open_read", {Str(name)}); },
             [](const char* op) { return Call(std::string("file_") + op); }};
 }
 
@@ -95,7 +95,7 @@ TEST_F(TextFuzz, ReadingRandomTextsGivesItsLinesAndAlwaysEnds) {
                 reader.call("readln");
             }
             ASSERT_EQ(reader.call("eof").real(), 1) << "round " << round;
-            ASSERT_EQ(LastError(), "");
+            ASSERT_EQ(ReportedError(), "");
         }
     }
 }
@@ -104,24 +104,24 @@ TEST_F(TextFuzz, IniWritesReadBackWhateverTheFileHeldBefore) {
     std::mt19937 rng(7);
     for (int round = 0; round < 150; ++round) {
         WriteFile("fuzz.ini", RandomText(rng, RandomSize(rng)));
-        Call("ini_open", {S("fuzz.ini")});
+        Call("ini_open", {Str("fuzz.ini")});
         // Reading garbage is harmless.
         for (int i = 0; i < 5; ++i) {
             std::string section = RandomText(rng, rng() % 5), key = RandomText(rng, rng() % 5);
-            Call("ini_read_string", {S(section), S(key), S("d")});
-            EXPECT_FALSE(std::isnan(Call("ini_read_real", {S(section), S(key), 1}).real()));
-            Call("ini_key_exists", {S(section), S(key)});
+            Call("ini_read_string", {Str(section), Str(key), Str("d")});
+            EXPECT_FALSE(std::isnan(Call("ini_read_real", {Str(section), Str(key), 1}).real()));
+            Call("ini_key_exists", {Str(section), Str(key)});
         }
         std::string value = RandomText(rng, rng() % 40);
         std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
         std::string section = "sec", key = "key";
         section += std::to_string(rng() % 3);
         key += std::to_string(rng() % 3);
-        Call("ini_write_string", {S(section), S(key), S(value)});
-        ASSERT_EQ(Call("ini_read_string", {S(section), S(key), S("d")}).text(), value) << round;
-        Call("ini_open", {S("fuzz.ini")});
-        ASSERT_EQ(Call("ini_read_string", {S(section), S(key), S("d")}).text(), value) << round;
-        ASSERT_EQ(LastError(), "");
+        Call("ini_write_string", {Str(section), Str(key), Str(value)});
+        ASSERT_EQ(Call("ini_read_string", {Str(section), Str(key), Str("d")}).text(), value) << round;
+        Call("ini_open", {Str("fuzz.ini")});
+        ASSERT_EQ(Call("ini_read_string", {Str(section), Str(key), Str("d")}).text(), value) << round;
+        ASSERT_EQ(ReportedError(), "");
     }
 }
 

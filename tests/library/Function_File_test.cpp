@@ -55,7 +55,7 @@ TEST(FileFunctionRegistry, ArgumentCountsAreTheDocumentedOnes) {
 // ---- Binary files ----------------------------------------------------------------------------
 
 TEST_F(FileFunctions, BinaryFileWritesSeeksReadsAndRewrites) {
-    double f = Call("file_bin_open", {S("data.bin"), 2}).real();
+    double f = Call("file_bin_open", {Str("data.bin"), 2}).real();
     ASSERT_EQ(f, 1);
     for (double byte : {1.0, 300.0, -1.0, 2.5, 3.5}) Call("file_bin_write_byte", {f, byte});
     EXPECT_EQ(Call("file_bin_size", {f}).real(), 5);
@@ -68,38 +68,38 @@ TEST_F(FileFunctions, BinaryFileWritesSeeksReadsAndRewrites) {
     Call("file_bin_close", {f});
     EXPECT_EQ(ReadFile("data.bin"), std::string("\x01\x2c\xff\x09\x04", 5));  // 2.5 and 3.5 round to even
 
-    f = Call("file_bin_open", {S("data.bin"), 2}).real();
+    f = Call("file_bin_open", {Str("data.bin"), 2}).real();
     Call("file_bin_rewrite", {f});
     EXPECT_EQ(Call("file_bin_size", {f}).real(), 0);
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
 }
 
 TEST_F(FileFunctions, BinaryOpenModesDecideWhatIsAllowed) {
     WriteFile("abc.bin", "abc");
-    double write_only = Call("file_bin_open", {S("abc.bin"), 1}).real();
+    double write_only = Call("file_bin_open", {Str("abc.bin"), 1}).real();
     Call("file_bin_write_byte", {write_only, 'X'});
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
     Call("file_bin_read_byte", {write_only});
-    EXPECT_EQ(LastError(), "Error reading byte.");
+    EXPECT_EQ(ReportedError(), "Error reading byte.");
     Call("file_bin_close", {write_only});
     EXPECT_EQ(ReadFile("abc.bin"), "Xbc");  // opening for writing does not empty the file
 
     ClearErrors();
-    double read_only = Call("file_bin_open", {S("abc.bin"), 0}).real();
+    double read_only = Call("file_bin_open", {Str("abc.bin"), 0}).real();
     Call("file_bin_seek", {read_only, 3});
     Call("file_bin_read_byte", {read_only});
-    EXPECT_EQ(LastError(), "Error reading byte.");  // past the end
+    EXPECT_EQ(ReportedError(), "Error reading byte.");  // past the end
     ClearErrors();
     Call("file_bin_write_byte", {read_only, 1});
-    EXPECT_EQ(LastError(), "Error writing byte.");
+    EXPECT_EQ(ReportedError(), "Error writing byte.");
     ClearErrors();
     Call("file_bin_seek", {read_only, -1});
-    EXPECT_EQ(LastError(), "Error seeking.");
+    EXPECT_EQ(ReportedError(), "Error seeking.");
 
-    EXPECT_GT(Call("file_bin_open", {S("new.bin"), 0}).real(), 0);  // a missing file is created
+    EXPECT_GT(Call("file_bin_open", {Str("new.bin"), 0}).real(), 0);  // a missing file is created
     EXPECT_TRUE(fs::exists("new.bin"));
-    EXPECT_EQ(Call("file_bin_open", {S("."), 2}).real(), -1);
-    EXPECT_EQ(LastError(), "Error opening binary file.");
+    EXPECT_EQ(Call("file_bin_open", {Str("."), 2}).real(), -1);
+    EXPECT_EQ(ReportedError(), "Error opening binary file.");
 }
 
 TEST_F(FileFunctions, ThirtyTwoSlotsPerKindAndClosingFreesTheNumber) {
@@ -108,13 +108,13 @@ TEST_F(FileFunctions, ThirtyTwoSlotsPerKindAndClosingFreesTheNumber) {
     for (const Kind& kind : kinds) {
         auto open = [&](int i) {
             std::string name = std::to_string(i) + ".f";
-            return std::string(kind.open) == "file_bin_open" ? Call(kind.open, {S(name), 2})
-                                                              : Call(kind.open, {S(name)});
+            return std::string(kind.open) == "file_bin_open" ? Call(kind.open, {Str(name), 2})
+                                                              : Call(kind.open, {Str(name)});
         };
         for (int i = 1; i <= 32; ++i) ASSERT_EQ(open(i).real(), i) << kind.open;
         ClearErrors();
         EXPECT_EQ(open(33).real(), -1) << kind.open;
-        EXPECT_EQ(LastError(), "Cannot open another file (maximum exceeded).");
+        EXPECT_EQ(ReportedError(), "Cannot open another file (maximum exceeded).");
         Call(kind.close, {5});
         EXPECT_EQ(open(34).real(), 5) << kind.open;
         for (int i = 1; i <= 32; ++i) Call(kind.close, {double(i)});
@@ -122,7 +122,7 @@ TEST_F(FileFunctions, ThirtyTwoSlotsPerKindAndClosingFreesTheNumber) {
 }
 
 TEST_F(FileFunctions, OperationsOnFilesThatAreNotOpenReportTheirMessage) {
-    Call("file_text_open_write", {S("w.txt")});  // slot 1 writes, so reading it is wrong
+    Call("file_text_open_write", {Str("w.txt")});  // slot 1 writes, so reading it is wrong
     struct Case { const char* function; std::vector<RValue> args; const char* message; };
     const Case cases[] = {
         {"file_bin_rewrite", {1}, "Trying to rewrite unopened file."},
@@ -159,7 +159,7 @@ TEST_F(FileFunctions, OperationsOnFilesThatAreNotOpenReportTheirMessage) {
         RValue result = c.args.size() == 0   ? Call(c.function)
                         : c.args.size() == 1 ? Call(c.function, {args[0]})
                                              : Call(c.function, {args[0], args[1]});
-        EXPECT_EQ(LastError(), c.message) << c.function;
+        EXPECT_EQ(ReportedError(), c.message) << c.function;
         EXPECT_TRUE(result.isReal() && result.real() == 0) << c.function;
     }
 }
@@ -167,8 +167,8 @@ TEST_F(FileFunctions, OperationsOnFilesThatAreNotOpenReportTheirMessage) {
 // ---- Text files ------------------------------------------------------------------------------
 
 TEST_F(FileFunctions, TextWritesReachTheFileAtOnceInTheirFormats) {
-    double f = Call("file_text_open_write", {S("out.txt")}).real();
-    Call("file_text_write_string", {f, S("abc")});
+    double f = Call("file_text_open_write", {Str("out.txt")}).real();
+    Call("file_text_write_string", {f, Str("abc")});
     EXPECT_EQ(ReadFile("out.txt"), "abc");  // before closing
     Call("file_text_writeln", {f});
     for (double x : {3.0, 3.25, -2.5, 0.5, -0.0, 1e-7, 2.000001})
@@ -177,11 +177,11 @@ TEST_F(FileFunctions, TextWritesReachTheFileAtOnceInTheirFormats) {
     EXPECT_EQ(ReadFile("out.txt"),
               "abc\r\n 3 3.250000 -3.500000 0.500000 0 0 2.000001");
 
-    f = Call("file_text_open_append", {S("out.txt")}).real();
-    Call("file_text_write_string", {f, S("+")});
+    f = Call("file_text_open_append", {Str("out.txt")}).real();
+    Call("file_text_write_string", {f, Str("+")});
     Call("file_text_close", {f});
     EXPECT_TRUE(ReadFile("out.txt").ends_with("000001+"));
-    f = Call("file_text_open_write", {S("out.txt")}).real();
+    f = Call("file_text_open_write", {Str("out.txt")}).real();
     EXPECT_EQ(ReadFile("out.txt"), "");  // opening for writing empties the file
 }
 
@@ -202,17 +202,17 @@ TEST_F(FileFunctions, ReadingRealsFollowsTheTextRules) {
     };
     for (const Case& c : cases) {
         WriteFile("r.txt", c.line);
-        double f = Call("file_text_open_read", {S("r.txt")}).real();
+        double f = Call("file_text_open_read", {Str("r.txt")}).real();
         EXPECT_NEAR(Call("file_text_read_real", {f}).real(), c.value, 1e-12) << c.line;
         EXPECT_EQ(Call("file_text_read_string", {f}).text(), c.rest) << c.line;
         Call("file_text_close", {f});
     }
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
 }
 
 TEST_F(FileFunctions, LinesEndWithCrLfLfOrCr) {
     WriteFile("lines.txt", "a\r\nb\nc\rd");
-    double f = Call("file_text_open_read", {S("lines.txt")}).real();
+    double f = Call("file_text_open_read", {Str("lines.txt")}).real();
     std::vector<std::string> lines;
     while (Call("file_text_eof", {f}).real() == 0) {
         lines.push_back(Call("file_text_read_string", {f}).textCopy());
@@ -222,45 +222,45 @@ TEST_F(FileFunctions, LinesEndWithCrLfLfOrCr) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(Call("file_text_read_string", {f}).text(), "");
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
 }
 
 TEST_F(FileFunctions, OpeningAMissingFileToReadFailsSilently) {
-    EXPECT_EQ(Call("file_text_open_read", {S("missing.txt")}).real(), -1);
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(Call("file_text_open_read", {Str("missing.txt")}).real(), -1);
+    EXPECT_EQ(ReportedError(), "");
     fs::create_directory("folder");
-    EXPECT_EQ(Call("file_text_open_read", {S("folder")}).real(), -1);
-    EXPECT_EQ(LastError(), "Error opening file for reading.");
+    EXPECT_EQ(Call("file_text_open_read", {Str("folder")}).real(), -1);
+    EXPECT_EQ(ReportedError(), "Error opening file for reading.");
     ClearErrors();
-    EXPECT_EQ(Call("file_text_open_write", {S("folder")}).real(), -1);
-    EXPECT_EQ(LastError(), "Error opening file for writing.");
+    EXPECT_EQ(Call("file_text_open_write", {Str("folder")}).real(), -1);
+    EXPECT_EQ(ReportedError(), "Error opening file for writing.");
     ClearErrors();
-    EXPECT_EQ(Call("file_text_open_append", {S("folder")}).real(), -1);
-    EXPECT_EQ(LastError(), "Error opening file for appending.");
+    EXPECT_EQ(Call("file_text_open_append", {Str("folder")}).real(), -1);
+    EXPECT_EQ(ReportedError(), "Error opening file for appending.");
 }
 
 TEST_F(FileFunctions, TheSingleFileClosesBeforeEachOpen) {
-    Call("file_open_write", {S("single.txt")});
-    Call("file_write_string", {S("one")});
+    Call("file_open_write", {Str("single.txt")});
+    Call("file_write_string", {Str("one")});
     Call("file_write_real", {2});
     Call("file_writeln");
-    Call("file_open_read", {S("single.txt")});  // closes the written file first
+    Call("file_open_read", {Str("single.txt")});  // closes the written file first
     EXPECT_EQ(Call("file_read_string").text(), "one 2");
     EXPECT_EQ(Call("file_eoln").real(), 1);
-    Call("file_open_append", {S("single.txt")});
-    Call("file_write_string", {S("x")});
+    Call("file_open_append", {Str("single.txt")});
+    Call("file_write_string", {Str("x")});
     Call("file_close");
     EXPECT_EQ(ReadFile("single.txt"), "one 2\r\nx");
-    Call("file_open_read", {S("single.txt")});
+    Call("file_open_read", {Str("single.txt")});
     EXPECT_EQ(Call("file_read_real").real(), 0);  // 'o' ends the number at once
     Call("file_readln");
     EXPECT_EQ(Call("file_read_string").text(), "x");
     EXPECT_EQ(Call("file_eof").real(), 1);
-    EXPECT_EQ(LastError(), "");
-    Call("file_open_read", {S("missing.txt")});
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
+    Call("file_open_read", {Str("missing.txt")});
+    EXPECT_EQ(ReportedError(), "");
     Call("file_read_string");
-    EXPECT_EQ(LastError(), "File not opened for reading.");
+    EXPECT_EQ(ReportedError(), "File not opened for reading.");
 }
 
 // ---- Secure mode -----------------------------------------------------------------------------
@@ -273,28 +273,28 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolderWithItsMessage)
     SecureMode() = true;
     struct Case { std::function<RValue()> call; std::string message; };
     const Case cases[] = {
-        {[] { return Call("file_bin_open", {S("sub/x.txt"), 1}); }, "In secure mode you cannot write file sub/x.txt"},
-        {[] { return Call("file_bin_open", {S("sub\\x.txt"), 2}); }, "In secure mode you cannot write file sub\\x.txt"},
-        {[] { return Call("file_bin_open", {S("sub/new.bin"), 0}); }, "In secure mode you cannot write file sub/new.bin"},
-        {[] { return Call("file_text_open_write", {S("sub/x.txt")}); }, "In secure mode you cannot write file sub/x.txt"},
-        {[] { return Call("file_text_open_append", {S("sub/x.txt")}); }, "In secure mode you cannot append to file sub/x.txt"},
-        {[] { return Call("file_open_write", {S("sub/x.txt")}); }, "In secure mode you cannot write file sub/x.txt"},
-        {[] { return Call("file_open_append", {S("/tmp/y")}); }, "In secure mode you cannot append to file /tmp/y"},
-        {[] { return Call("file_delete", {S("sub/x.txt")}); }, "In Secure mode you cannot delete file sub/x.txt"},
-        {[] { return Call("file_rename", {S("a.txt"), S("sub/b.txt")}); }, "In Secure mode you cannot rename file a.txt into sub/b.txt"},
-        {[] { return Call("file_rename", {S("sub/x.txt"), S("b.txt")}); }, "In Secure mode you cannot rename file sub/x.txt into b.txt"},
-        {[] { return Call("file_copy", {S("sub/x.txt"), S("b.txt")}); }, "In Secure mode you cannot copy file sub/x.txt to b.txt"},
-        {[] { return Call("file_copy", {S("a.txt"), S("sub\\x.txt")}); }, "In Secure mode you cannot copy file a.txt to sub\\x.txt"},
-        {[] { return Call("directory_create", {S("sub/new")}); }, "In Secure mode you cannot create directory sub/new"},
-        {[] { return Call("execute_program", {S("touch"), S("made.txt"), 1}); }, "In Secure mode you cannot execute program touch"},
-        {[] { return Call("execute_shell", {S("a.txt"), S("")}); }, "In Secure mode you cannot execute program a.txt"},
-        {[] { return Call("registry_write_string_ext", {S("Software\\X"), S("n"), S("v")}); }, "In Secure mode you cannot write registry entries in Software\\X"},
-        {[] { return Call("registry_write_real_ext", {S("Software\\X"), S("n"), 1}); }, "In Secure mode you cannot write registry entries in Software\\X"},
+        {[] { return Call("file_bin_open", {Str("sub/x.txt"), 1}); }, "In secure mode you cannot write file sub/x.txt"},
+        {[] { return Call("file_bin_open", {Str("sub\\x.txt"), 2}); }, "In secure mode you cannot write file sub\\x.txt"},
+        {[] { return Call("file_bin_open", {Str("sub/new.bin"), 0}); }, "In secure mode you cannot write file sub/new.bin"},
+        {[] { return Call("file_text_open_write", {Str("sub/x.txt")}); }, "In secure mode you cannot write file sub/x.txt"},
+        {[] { return Call("file_text_open_append", {Str("sub/x.txt")}); }, "In secure mode you cannot append to file sub/x.txt"},
+        {[] { return Call("file_open_write", {Str("sub/x.txt")}); }, "In secure mode you cannot write file sub/x.txt"},
+        {[] { return Call("file_open_append", {Str("/tmp/y")}); }, "In secure mode you cannot append to file /tmp/y"},
+        {[] { return Call("file_delete", {Str("sub/x.txt")}); }, "In Secure mode you cannot delete file sub/x.txt"},
+        {[] { return Call("file_rename", {Str("a.txt"), Str("sub/b.txt")}); }, "In Secure mode you cannot rename file a.txt into sub/b.txt"},
+        {[] { return Call("file_rename", {Str("sub/x.txt"), Str("b.txt")}); }, "In Secure mode you cannot rename file sub/x.txt into b.txt"},
+        {[] { return Call("file_copy", {Str("sub/x.txt"), Str("b.txt")}); }, "In Secure mode you cannot copy file sub/x.txt to b.txt"},
+        {[] { return Call("file_copy", {Str("a.txt"), Str("sub\\x.txt")}); }, "In Secure mode you cannot copy file a.txt to sub\\x.txt"},
+        {[] { return Call("directory_create", {Str("sub/new")}); }, "In Secure mode you cannot create directory sub/new"},
+        {[] { return Call("execute_program", {Str("touch"), Str("made.txt"), 1}); }, "In Secure mode you cannot execute program touch"},
+        {[] { return Call("execute_shell", {Str("a.txt"), Str("")}); }, "In Secure mode you cannot execute program a.txt"},
+        {[] { return Call("registry_write_string_ext", {Str("Software\\X"), Str("n"), Str("v")}); }, "In Secure mode you cannot write registry entries in Software\\X"},
+        {[] { return Call("registry_write_real_ext", {Str("Software\\X"), Str("n"), 1}); }, "In Secure mode you cannot write registry entries in Software\\X"},
     };
     for (const Case& c : cases) {
         ClearErrors();
         RValue result = c.call();
-        EXPECT_EQ(LastError(), c.message);
+        EXPECT_EQ(ReportedError(), c.message);
         EXPECT_LE(result.real(), 0) << c.message;
     }
     // Nothing happened: no file changed or appeared, no registry value was written.
@@ -304,7 +304,7 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolderWithItsMessage)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"./a.txt", "./sub", "./sub/x.txt"}));
     EXPECT_EQ(ReadFile("sub/x.txt"), "keep");
-    EXPECT_EQ(Call("registry_exists_ext", {S("Software\\X"), S("n")}).real(), 0);
+    EXPECT_EQ(Call("registry_exists_ext", {Str("Software\\X"), Str("n")}).real(), 0);
 }
 
 TEST_F(FileFunctions, SecureModeAllowsBareNamesReadingAndTheGamesOwnKey) {
@@ -312,20 +312,20 @@ TEST_F(FileFunctions, SecureModeAllowsBareNamesReadingAndTheGamesOwnKey) {
     WriteFile("sub/x.txt", "x");
     Runner().game_id = 5;
     SecureMode() = true;
-    double f = Call("file_text_open_write", {S("bare.txt")}).real();
+    double f = Call("file_text_open_write", {Str("bare.txt")}).real();
     EXPECT_GT(f, 0);
     Call("file_text_close", {f});
-    Call("file_copy", {S("bare.txt"), S("copy.txt")});
-    Call("file_delete", {S("bare.txt")});
+    Call("file_copy", {Str("bare.txt"), Str("copy.txt")});
+    Call("file_delete", {Str("bare.txt")});
     EXPECT_FALSE(fs::exists("bare.txt"));
     EXPECT_TRUE(fs::exists("copy.txt"));
-    EXPECT_GT(Call("file_text_open_read", {S("sub/x.txt")}).real(), 0);
-    EXPECT_GT(Call("file_bin_open", {S("sub/x.txt"), 0}).real(), 0);
-    Call("registry_write_string", {S("n"), S("v")});
-    EXPECT_EQ(Call("registry_read_string", {S("n")}).text(), "v");
-    Call("ini_open", {S("game.ini")});
-    Call("ini_write_string", {S("s"), S("k"), S("v")});
-    EXPECT_EQ(LastError(), "");
+    EXPECT_GT(Call("file_text_open_read", {Str("sub/x.txt")}).real(), 0);
+    EXPECT_GT(Call("file_bin_open", {Str("sub/x.txt"), 0}).real(), 0);
+    Call("registry_write_string", {Str("n"), Str("v")});
+    EXPECT_EQ(Call("registry_read_string", {Str("n")}).text(), "v");
+    Call("ini_open", {Str("game.ini")});
+    Call("ini_write_string", {Str("s"), Str("k"), Str("v")});
+    EXPECT_EQ(ReportedError(), "");
 }
 
 // ---- File system -----------------------------------------------------------------------------
@@ -333,42 +333,42 @@ TEST_F(FileFunctions, SecureModeAllowsBareNamesReadingAndTheGamesOwnKey) {
 TEST_F(FileFunctions, FilesAreCopiedRenamedDeletedAndFoldersCreated) {
     WriteFile("a.txt", "A");
     WriteFile("b.txt", "B");
-    Call("directory_create", {S("one\\two\\three")});
-    EXPECT_EQ(Call("directory_exists", {S("one/two/three")}).real(), 1);
-    EXPECT_EQ(Call("file_exists", {S("one/two")}).real(), 0);  // a folder is no file
-    EXPECT_EQ(Call("directory_exists", {S("a.txt")}).real(), 0);
+    Call("directory_create", {Str("one\\two\\three")});
+    EXPECT_EQ(Call("directory_exists", {Str("one/two/three")}).real(), 1);
+    EXPECT_EQ(Call("file_exists", {Str("one/two")}).real(), 0);  // a folder is no file
+    EXPECT_EQ(Call("directory_exists", {Str("a.txt")}).real(), 0);
 
-    Call("file_copy", {S("a.txt"), S("b.txt")});  // copying replaces
+    Call("file_copy", {Str("a.txt"), Str("b.txt")});  // copying replaces
     EXPECT_EQ(ReadFile("b.txt"), "A");
-    Call("file_copy", {S("a.txt"), S("one\\two\\c.txt")});
+    Call("file_copy", {Str("a.txt"), Str("one\\two\\c.txt")});
     EXPECT_EQ(ReadFile("one/two/c.txt"), "A");
 
     WriteFile("b.txt", "B");
-    Call("file_rename", {S("a.txt"), S("b.txt")});  // renaming never replaces
+    Call("file_rename", {Str("a.txt"), Str("b.txt")});  // renaming never replaces
     EXPECT_EQ(ReadFile("b.txt"), "B");
     EXPECT_TRUE(fs::exists("a.txt"));
-    Call("file_rename", {S("a.txt"), S("one\\moved.txt")});
+    Call("file_rename", {Str("a.txt"), Str("one\\moved.txt")});
     EXPECT_FALSE(fs::exists("a.txt"));
     EXPECT_EQ(ReadFile("one/moved.txt"), "A");
 
-    Call("file_delete", {S("one\\moved.txt")});
-    EXPECT_EQ(Call("file_exists", {S("one/moved.txt")}).real(), 0);
-    EXPECT_EQ(LastError(), "");
+    Call("file_delete", {Str("one\\moved.txt")});
+    EXPECT_EQ(Call("file_exists", {Str("one/moved.txt")}).real(), 0);
+    EXPECT_EQ(ReportedError(), "");
 }
 
 TEST_F(FileFunctions, NamesMatchWithoutRegardToCaseAndDrivesLiveInTheDataFolder) {
     fs::create_directories("Data");
     WriteFile("Data/Save.TXT", "saved");
-    EXPECT_EQ(Call("file_exists", {S("data\\save.txt")}).real(), 1);
-    double f = Call("file_text_open_write", {S("DATA/SAVE.txt")}).real();
-    Call("file_text_write_string", {f, S("new")});
+    EXPECT_EQ(Call("file_exists", {Str("data\\save.txt")}).real(), 1);
+    double f = Call("file_text_open_write", {Str("DATA/SAVE.txt")}).real();
+    Call("file_text_write_string", {f, Str("new")});
     Call("file_text_close", {f});
     EXPECT_EQ(ReadFile("Data/Save.TXT"), "new");  // the existing file, not a second one
     EXPECT_EQ(std::distance(fs::directory_iterator("Data"), fs::directory_iterator()), 1);
 
-    Call("directory_create", {S("C:\\Games\\Pong")});
+    Call("directory_create", {Str("C:\\Games\\Pong")});
     EXPECT_TRUE(fs::is_directory(folder_ / "data/quillon/drive_c/Games/Pong"));
-    f = Call("file_text_open_write", {S("c:/games/pong/hi.txt")}).real();
+    f = Call("file_text_open_write", {Str("c:/games/pong/hi.txt")}).real();
     Call("file_text_close", {f});
     EXPECT_TRUE(fs::exists(folder_ / "data/quillon/drive_c/Games/Pong/hi.txt"));
 }
@@ -380,7 +380,7 @@ TEST_F(FileFunctions, FileSearchFindsMatchingNamesWithTheAskedAttributes) {
     }
     auto all = [](const char* mask, double attr) {
         std::vector<std::string> names;
-        for (std::string name = Call("file_find_first", {S(mask), attr}).textCopy(); !name.empty();
+        for (std::string name = Call("file_find_first", {Str(mask), attr}).textCopy(); !name.empty();
              name = Call("file_find_next").textCopy())
             names.push_back(name);
         return names;
@@ -392,7 +392,7 @@ TEST_F(FileFunctions, FileSearchFindsMatchingNamesWithTheAskedAttributes) {
     EXPECT_EQ(all("?.*", 0), (Names{"a.txt", "B.TXT", "c.dat"}));
     EXPECT_EQ(all("sub\\*.dat", 0), (Names{"e.dat"}));
     EXPECT_EQ(all("nothing*", 0), Names{});
-    Call("file_find_first", {S("*"), 0});
+    Call("file_find_first", {Str("*"), 0});
     Call("file_find_close");
     EXPECT_EQ(Call("file_find_next").text(), "");
 }
@@ -410,7 +410,7 @@ TEST_F(FileFunctions, FileAttributes) {
         {"DIR", 16 | 1, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Call("file_attributes", {S(c.name), c.attr}).real(), c.expected) << c.name << " " << c.attr;
+        EXPECT_EQ(Call("file_attributes", {Str(c.name), c.attr}).real(), c.expected) << c.name << " " << c.attr;
 }
 
 TEST(FileNames, PartsOfAName) {
@@ -426,19 +426,19 @@ TEST(FileNames, PartsOfAName) {
         {"\\top.txt", "top.txt", "\\", "\\", "", ".txt", "\\top.sav"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Call("filename_name", {S(c.f)}).text(), c.name) << c.f;
-        EXPECT_EQ(Call("filename_path", {S(c.f)}).text(), c.path) << c.f;
-        EXPECT_EQ(Call("filename_dir", {S(c.f)}).text(), c.dir) << c.f;
-        EXPECT_EQ(Call("filename_drive", {S(c.f)}).text(), c.drive) << c.f;
-        EXPECT_EQ(Call("filename_ext", {S(c.f)}).text(), c.ext) << c.f;
-        EXPECT_EQ(Call("filename_change_ext", {S(c.f), S(".sav")}).text(), c.changed) << c.f;
+        EXPECT_EQ(Call("filename_name", {Str(c.f)}).text(), c.name) << c.f;
+        EXPECT_EQ(Call("filename_path", {Str(c.f)}).text(), c.path) << c.f;
+        EXPECT_EQ(Call("filename_dir", {Str(c.f)}).text(), c.dir) << c.f;
+        EXPECT_EQ(Call("filename_drive", {Str(c.f)}).text(), c.drive) << c.f;
+        EXPECT_EQ(Call("filename_ext", {Str(c.f)}).text(), c.ext) << c.f;
+        EXPECT_EQ(Call("filename_change_ext", {Str(c.f), Str(".sav")}).text(), c.changed) << c.f;
     }
 }
 
 TEST_F(FileFunctions, DiskSpaceParametersAndEnvironment) {
     for (const char* drive : {"", "C", "d:\\"}) {
-        double free_bytes = drive[0] ? Call("disk_free", {S(drive)}).real() : Call("disk_free").real();
-        double size = drive[0] ? Call("disk_size", {S(drive)}).real() : Call("disk_size").real();
+        double free_bytes = drive[0] ? Call("disk_free", {Str(drive)}).real() : Call("disk_free").real();
+        double size = drive[0] ? Call("disk_size", {Str(drive)}).real() : Call("disk_size").real();
         EXPECT_GT(free_bytes, 0) << drive;
         EXPECT_GE(size, free_bytes) << drive;
     }
@@ -451,29 +451,29 @@ TEST_F(FileFunctions, DiskSpaceParametersAndEnvironment) {
     FileContext().parameters.clear();
     EXPECT_EQ(Call("parameter_count").real(), 0);
     setenv("QUILLON_TEST_VALUE", "v a l", 1);
-    EXPECT_EQ(Call("environment_get_variable", {S("QUILLON_TEST_VALUE")}).text(), "v a l");
-    EXPECT_EQ(Call("environment_get_variable", {S("QUILLON_TEST_UNSET_VALUE")}).text(), "");
+    EXPECT_EQ(Call("environment_get_variable", {Str("QUILLON_TEST_VALUE")}).text(), "v a l");
+    EXPECT_EQ(Call("environment_get_variable", {Str("QUILLON_TEST_UNSET_VALUE")}).text(), "");
 }
 
 TEST_F(FileFunctions, ProgramsRunWithAnArgumentVectorAndCanBeAwaited) {
-    Call("execute_program", {S("touch"), S("\"two words.txt\" $(id) ;x"), 1});
+    Call("execute_program", {Str("touch"), Str("\"two words.txt\" $(id) ;x"), 1});
     EXPECT_TRUE(fs::exists("two words.txt"));
     EXPECT_TRUE(fs::exists("$(id)"));  // no shell ever sees the text
     EXPECT_TRUE(fs::exists(";x"));
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
 
     fs::create_directory("Tools");
     WriteFile("Tools/Make.sh", "#!/bin/sh\nsleep 0.2\necho done > \"$1\"\n");
     fs::permissions("Tools/Make.sh", fs::perms::owner_all);
     int polls = 0;
     FileContext().process_messages = [&] { ++polls; };
-    Call("execute_program", {S("tools\\make.sh"), S("out.txt"), 1});
+    Call("execute_program", {Str("tools\\make.sh"), Str("out.txt"), 1});
     FileContext().process_messages = nullptr;
     EXPECT_EQ(ReadFile("out.txt"), "done\n");
     EXPECT_GT(polls, 0);
 
-    Call("execute_program", {S("no_such_program_here"), S(""), 0});
-    EXPECT_EQ(LastError(), "Cannot execute no_such_program_here");
+    Call("execute_program", {Str("no_such_program_here"), Str(""), 0});
+    EXPECT_EQ(ReportedError(), "Cannot execute no_such_program_here");
 }
 
 TEST_F(FileFunctions, IncludedFilesAreExportedAndDiscardedByName) {
@@ -485,158 +485,158 @@ TEST_F(FileFunctions, IncludedFilesAreExportedAndDiscardedByName) {
     IncludedFiles().push_back(std::move(file));
     fs::create_directory("sub");
 
-    Call("export_include_file", {S("music.dat")});
+    Call("export_include_file", {Str("music.dat")});
     EXPECT_EQ(ReadFile("music.dat"), "mu");
-    Call("export_include_file_location", {S("music.dat"), S("SUB\\copy.dat")});
+    Call("export_include_file_location", {Str("music.dat"), Str("SUB\\copy.dat")});
     EXPECT_EQ(ReadFile("sub/copy.dat"), "mu");
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
 
     struct Case { std::function<void()> call; const char* message; };
     const Case cases[] = {
-        {[] { Call("export_include_file", {S("MUSIC.DAT")}); }, "Trying to export non-existing file."},
-        {[] { Call("export_include_file_location", {S("none"), S("x")}); }, "Trying to export non-existing file."},
-        {[] { Call("discard_include_file", {S("none")}); }, "Trying to discard non-existing file."},
-        {[] { SecureMode() = true; Call("export_include_file_location", {S("music.dat"), S("bare.dat")}); },
+        {[] { Call("export_include_file", {Str("MUSIC.DAT")}); }, "Trying to export non-existing file."},
+        {[] { Call("export_include_file_location", {Str("none"), Str("x")}); }, "Trying to export non-existing file."},
+        {[] { Call("discard_include_file", {Str("none")}); }, "Trying to discard non-existing file."},
+        {[] { SecureMode() = true; Call("export_include_file_location", {Str("music.dat"), Str("bare.dat")}); },
          "In secure mode you cannot export a file to a location."},
-        {[] { Call("export_include_file_location", {S("none"), S("x")}); }, "Trying to export non-existing file."},
+        {[] { Call("export_include_file_location", {Str("none"), Str("x")}); }, "Trying to export non-existing file."},
     };
     for (const Case& c : cases) {
         ClearErrors();
         c.call();
-        EXPECT_EQ(LastError(), c.message);
+        EXPECT_EQ(ReportedError(), c.message);
     }
     SecureMode() = false;
     EXPECT_FALSE(fs::exists("bare.dat"));
 
     ClearErrors();
-    Call("discard_include_file", {S("music.dat")});
+    Call("discard_include_file", {Str("music.dat")});
     fs::remove("music.dat");
-    Call("export_include_file", {S("music.dat")});  // nothing left to export, and no message
+    Call("export_include_file", {Str("music.dat")});  // nothing left to export, and no message
     EXPECT_FALSE(fs::exists("music.dat"));
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(ReportedError(), "");
 }
 
 // ---- INI files -------------------------------------------------------------------------------
 
 TEST_F(FileFunctions, IniValuesWithSpacesSurviveAndMissingOnesGiveTheDefault) {
-    Call("ini_open", {S("game.ini")});
+    Call("ini_open", {Str("game.ini")});
     const std::pair<const char*, const char*> values[] = {
         {"Full Name", "John  Smith"}, {"padded", "  both ends  "}, {"quoted", "\"q\""},
         {"single", "'"}, {"empty", ""}, {"equals", "a=b"},
     };
-    for (auto [key, value] : values) Call("ini_write_string", {S("Player One"), S(key), S(value)});
-    Call("ini_open", {S("GAME.INI")});  // reopening reads the file again
+    for (auto [key, value] : values) Call("ini_write_string", {Str("Player One"), Str(key), Str(value)});
+    Call("ini_open", {Str("GAME.INI")});  // reopening reads the file again
     for (auto [key, value] : values)
-        EXPECT_EQ(Call("ini_read_string", {S("player one"), S(key), S("default")}).text(), value) << key;
-    EXPECT_EQ(Call("ini_read_string", {S("Player One"), S("nokey"), S("dflt")}).text(), "dflt");
-    EXPECT_EQ(Call("ini_read_string", {S("No Section"), S("Full Name"), S("dflt")}).text(), "dflt");
-    EXPECT_EQ(Call("ini_read_real", {S("No Section"), S("x"), 2.5}).real(), 2.5);
-    EXPECT_EQ(Call("ini_key_exists", {S("No Section"), S("Full Name")}).real(), 0);
-    EXPECT_EQ(Call("ini_key_exists", {S("PLAYER ONE"), S("full name")}).real(), 1);
-    EXPECT_EQ(Call("ini_section_exists", {S("Player One")}).real(), 1);
-    EXPECT_EQ(Call("ini_section_exists", {S("No Section")}).real(), 0);
-    EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(Call("ini_read_string", {Str("player one"), Str(key), Str("default")}).text(), value) << key;
+    EXPECT_EQ(Call("ini_read_string", {Str("Player One"), Str("nokey"), Str("dflt")}).text(), "dflt");
+    EXPECT_EQ(Call("ini_read_string", {Str("No Section"), Str("Full Name"), Str("dflt")}).text(), "dflt");
+    EXPECT_EQ(Call("ini_read_real", {Str("No Section"), Str("x"), 2.5}).real(), 2.5);
+    EXPECT_EQ(Call("ini_key_exists", {Str("No Section"), Str("Full Name")}).real(), 0);
+    EXPECT_EQ(Call("ini_key_exists", {Str("PLAYER ONE"), Str("full name")}).real(), 1);
+    EXPECT_EQ(Call("ini_section_exists", {Str("Player One")}).real(), 1);
+    EXPECT_EQ(Call("ini_section_exists", {Str("No Section")}).real(), 0);
+    EXPECT_EQ(ReportedError(), "");
 }
 
 TEST_F(FileFunctions, IniRealsReadEitherSeparatorAndWriteBackExactly) {
     WriteFile("n.ini", "[n]\nc=3,75\ne=-1.5E-3\nt=12abc\nw=abc\nbig=1e400\ntiny=-1e-400\nx=.5\n");
-    Call("ini_open", {S("n.ini")});
+    Call("ini_open", {Str("n.ini")});
     struct Case { const char* key; double value; };
     const Case cases[] = {{"c", 3.75}, {"e", -0.0015}, {"t", 12}, {"w", 0}, {"big", HUGE_VAL}, {"tiny", -0.0}, {"x", 0.5}};
-    for (const Case& c : cases) EXPECT_EQ(Call("ini_read_real", {S("n"), S(c.key), 9}).real(), c.value) << c.key;
+    for (const Case& c : cases) EXPECT_EQ(Call("ini_read_real", {Str("n"), Str(c.key), 9}).real(), c.value) << c.key;
     for (double x : {0.1, 1e20, -2.5, 1.0 / 3.0, 5e-300}) {
-        Call("ini_write_real", {S("w"), S("v"), x});
-        EXPECT_EQ(Call("ini_read_real", {S("w"), S("v"), 0}).real(), x);
+        Call("ini_write_real", {Str("w"), Str("v"), x});
+        EXPECT_EQ(Call("ini_read_real", {Str("w"), Str("v"), 0}).real(), x);
     }
-    EXPECT_EQ(Call("ini_read_real", {S("w"), S("missing"), 0.1}).real(), 0.1);
+    EXPECT_EQ(Call("ini_read_real", {Str("w"), Str("missing"), 0.1}).real(), 0.1);
 }
 
 TEST_F(FileFunctions, IniEditsKeepTheRestOfTheFile) {
     WriteFile("k.ini", "; comment\r\nloose=1\r\n[Main]\r\nKey = Value \r\n\r\n[Other]\nA=1\n");
-    Call("ini_open", {S("k.ini")});
-    EXPECT_EQ(Call("ini_read_string", {S("main"), S("KEY"), S("")}).text(), "Value");
-    Call("ini_write_string", {S("MAIN"), S("key"), S("New")});
-    Call("ini_write_string", {S("Main"), S("Added"), S("2")});
-    Call("ini_write_string", {S("Third"), S("T"), S("3")});
-    Call("ini_key_delete", {S("other"), S("a")});
+    Call("ini_open", {Str("k.ini")});
+    EXPECT_EQ(Call("ini_read_string", {Str("main"), Str("KEY"), Str("")}).text(), "Value");
+    Call("ini_write_string", {Str("MAIN"), Str("key"), Str("New")});
+    Call("ini_write_string", {Str("Main"), Str("Added"), Str("2")});
+    Call("ini_write_string", {Str("Third"), Str("T"), Str("3")});
+    Call("ini_key_delete", {Str("other"), Str("a")});
     EXPECT_EQ(ReadFile("k.ini"),
               "; comment\r\nloose=1\r\n[Main]\r\nkey=New\r\nAdded=2\r\n\r\n[Other]\r\n\r\n[Third]\r\nT=3\r\n");
-    Call("ini_section_delete", {S("MAIN")});
-    EXPECT_EQ(Call("ini_section_exists", {S("Main")}).real(), 0);
+    Call("ini_section_delete", {Str("MAIN")});
+    EXPECT_EQ(Call("ini_section_exists", {Str("Main")}).real(), 0);
     EXPECT_EQ(ReadFile("k.ini"), "; comment\r\nloose=1\r\n[Other]\r\n\r\n[Third]\r\nT=3\r\n");
 }
 
 TEST_F(FileFunctions, IniLineBreaksCannotAddSectionsOrKeys) {
-    Call("ini_open", {S("b.ini")});
-    Call("ini_write_string", {S("s"), S("k"), S("a\r\n[evil]\r\nx=1")});
-    Call("ini_write_string", {S("s\n[t]"), S("k2\nx"), S("v")});
-    Call("ini_open", {S("b.ini")});
-    EXPECT_EQ(Call("ini_read_string", {S("s"), S("k"), S("")}).text(), "a");
-    EXPECT_EQ(Call("ini_read_string", {S("s"), S("k2"), S("")}).text(), "v");
-    EXPECT_EQ(Call("ini_section_exists", {S("evil")}).real(), 0);
-    EXPECT_EQ(Call("ini_section_exists", {S("t")}).real(), 0);
+    Call("ini_open", {Str("b.ini")});
+    Call("ini_write_string", {Str("s"), Str("k"), Str("a\r\n[evil]\r\nx=1")});
+    Call("ini_write_string", {Str("s\n[t]"), Str("k2\nx"), Str("v")});
+    Call("ini_open", {Str("b.ini")});
+    EXPECT_EQ(Call("ini_read_string", {Str("s"), Str("k"), Str("")}).text(), "a");
+    EXPECT_EQ(Call("ini_read_string", {Str("s"), Str("k2"), Str("")}).text(), "v");
+    EXPECT_EQ(Call("ini_section_exists", {Str("evil")}).real(), 0);
+    EXPECT_EQ(Call("ini_section_exists", {Str("t")}).real(), 0);
 }
 
 TEST_F(FileFunctions, IniWithoutAnOpenFileOrWithAFolderReportsItsMessage) {
     struct Case { std::function<RValue()> call; const char* message; };
     const Case cases[] = {
-        {[] { return Call("ini_read_string", {S("s"), S("k"), S("d")}); }, "Trying to read from undefined INI file"},
-        {[] { return Call("ini_read_real", {S("s"), S("k"), 1}); }, "Trying to read from undefined INI file"},
-        {[] { return Call("ini_key_exists", {S("s"), S("k")}); }, "Trying to read from undefined INI file"},
-        {[] { return Call("ini_section_exists", {S("s")}); }, "Trying to read from undefined INI file"},
-        {[] { return Call("ini_write_string", {S("s"), S("k"), S("v")}); }, "Trying to write to undefined INI file"},
-        {[] { return Call("ini_write_real", {S("s"), S("k"), 1}); }, "Trying to write to undefined INI file"},
-        {[] { return Call("ini_key_delete", {S("s"), S("k")}); }, "Trying to change undefined INI file"},
-        {[] { return Call("ini_section_delete", {S("s")}); }, "Trying to change undefined INI file"},
-        {[] { return Call("ini_open", {S("sub/x.ini")}); }, "INI files must be located in the same directory as the program"},
-        {[] { return Call("ini_open", {S("sub\\x.ini")}); }, "INI files must be located in the same directory as the program"},
+        {[] { return Call("ini_read_string", {Str("s"), Str("k"), Str("d")}); }, "Trying to read from undefined INI file"},
+        {[] { return Call("ini_read_real", {Str("s"), Str("k"), 1}); }, "Trying to read from undefined INI file"},
+        {[] { return Call("ini_key_exists", {Str("s"), Str("k")}); }, "Trying to read from undefined INI file"},
+        {[] { return Call("ini_section_exists", {Str("s")}); }, "Trying to read from undefined INI file"},
+        {[] { return Call("ini_write_string", {Str("s"), Str("k"), Str("v")}); }, "Trying to write to undefined INI file"},
+        {[] { return Call("ini_write_real", {Str("s"), Str("k"), 1}); }, "Trying to write to undefined INI file"},
+        {[] { return Call("ini_key_delete", {Str("s"), Str("k")}); }, "Trying to change undefined INI file"},
+        {[] { return Call("ini_section_delete", {Str("s")}); }, "Trying to change undefined INI file"},
+        {[] { return Call("ini_open", {Str("sub/x.ini")}); }, "INI files must be located in the same directory as the program"},
+        {[] { return Call("ini_open", {Str("sub\\x.ini")}); }, "INI files must be located in the same directory as the program"},
     };
     for (const Case& c : cases) {
         ClearErrors();
         RValue result = c.call();
-        EXPECT_EQ(LastError(), c.message);
+        EXPECT_EQ(ReportedError(), c.message);
         EXPECT_TRUE(result.isReal() && result.real() == 0) << c.message;
     }
-    Call("ini_open", {S("x.ini")});
+    Call("ini_open", {Str("x.ini")});
     Call("ini_close");
     ClearErrors();
-    Call("ini_read_string", {S("s"), S("k"), S("d")});
-    EXPECT_EQ(LastError(), "Trying to read from undefined INI file");
+    Call("ini_read_string", {Str("s"), Str("k"), Str("d")});
+    EXPECT_EQ(ReportedError(), "Trying to read from undefined INI file");
 }
 
 // ---- Registry --------------------------------------------------------------------------------
 
 TEST_F(FileFunctions, RegistryValuesSurviveARestart) {
     Runner().game_id = 42;
-    Call("registry_write_string", {S("name"), S("Ann")});
-    Call("registry_write_real", {S("score"), 12.5});
+    Call("registry_write_string", {Str("name"), Str("Ann")});
+    Call("registry_write_real", {Str("score"), 12.5});
     platform::CloseUserRegistry();
     EXPECT_TRUE(fs::exists(folder_ / "data/quillon/registry.db"));
-    EXPECT_EQ(Call("registry_read_string", {S("NAME")}).text(), "Ann");
-    EXPECT_EQ(Call("registry_read_real", {S("score")}).real(), 12.5);
-    EXPECT_EQ(Call("registry_exists", {S("score")}).real(), 1);
-    EXPECT_EQ(Call("registry_read_string_ext", {S("\\Software\\Quillon\\42"), S("name")}).text(), "Ann");
+    EXPECT_EQ(Call("registry_read_string", {Str("NAME")}).text(), "Ann");
+    EXPECT_EQ(Call("registry_read_real", {Str("score")}).real(), 12.5);
+    EXPECT_EQ(Call("registry_exists", {Str("score")}).real(), 1);
+    EXPECT_EQ(Call("registry_read_string_ext", {Str("\\Software\\Quillon\\42"), Str("name")}).text(), "Ann");
 
-    EXPECT_EQ(Call("registry_read_real", {S("name")}).real(), 0);  // a string is no real
-    EXPECT_EQ(Call("registry_read_string", {S("score")}).text(), "");
-    EXPECT_EQ(Call("registry_read_string", {S("absent")}).text(), "");
-    EXPECT_EQ(Call("registry_exists", {S("absent")}).real(), 0);
+    EXPECT_EQ(Call("registry_read_real", {Str("name")}).real(), 0);  // a string is no real
+    EXPECT_EQ(Call("registry_read_string", {Str("score")}).text(), "");
+    EXPECT_EQ(Call("registry_read_string", {Str("absent")}).text(), "");
+    EXPECT_EQ(Call("registry_exists", {Str("absent")}).real(), 0);
     Runner().game_id = 43;  // another game has a key of its own
-    EXPECT_EQ(Call("registry_exists", {S("name")}).real(), 0);
+    EXPECT_EQ(Call("registry_exists", {Str("name")}).real(), 0);
 }
 
 TEST_F(FileFunctions, RegistryRootsAreSeparateAndUnknownRootsMeanTheCurrentUser) {
     Call("registry_set_root", {1});
-    Call("registry_write_string_ext", {S("Software\\Test"), S("v"), S("machine")});
+    Call("registry_write_string_ext", {Str("Software\\Test"), Str("v"), Str("machine")});
     Call("registry_set_root", {7});
-    Call("registry_write_real_ext", {S("Software\\Test"), S("v"), 3});
-    EXPECT_EQ(Call("registry_read_real_ext", {S("Software\\Test"), S("v")}).real(), 3);
+    Call("registry_write_real_ext", {Str("Software\\Test"), Str("v"), 3});
+    EXPECT_EQ(Call("registry_read_real_ext", {Str("Software\\Test"), Str("v")}).real(), 3);
     Call("registry_set_root", {0});
-    EXPECT_EQ(Call("registry_read_real_ext", {S("\\Software\\Test\\"), S("V")}).real(), 3);
+    EXPECT_EQ(Call("registry_read_real_ext", {Str("\\Software\\Test\\"), Str("V")}).real(), 3);
     Call("registry_set_root", {1});
-    EXPECT_EQ(Call("registry_read_string_ext", {S("Software\\Test"), S("v")}).text(), "machine");
+    EXPECT_EQ(Call("registry_read_string_ext", {Str("Software\\Test"), Str("v")}).text(), "machine");
     Call("registry_set_root", {3});
-    EXPECT_EQ(Call("registry_exists_ext", {S("Software\\Test"), S("v")}).real(), 0);
+    EXPECT_EQ(Call("registry_exists_ext", {Str("Software\\Test"), Str("v")}).real(), 0);
 }
 
 TEST_F(FileFunctions, SecureModePreference) {
@@ -670,14 +670,14 @@ TEST_F(FileFunctions, AFailedWriteLeavesTheOldFileIntact) {
     WriteFile("keep.ini", old_ini);
     WriteFile("big.txt", std::string(4096, 'b'));
     WriteFile("target.txt", "target");
-    Call("ini_open", {S("keep.ini")});
+    Call("ini_open", {Str("keep.ini")});
     {
         FileSizeLimit limit(1024);
-        Call("ini_write_string", {S("s"), S("k"), S(std::string(2000, 'n'))});
-        Call("file_copy", {S("big.txt"), S("target.txt")});
+        Call("ini_write_string", {Str("s"), Str("k"), Str(std::string(2000, 'n'))});
+        Call("file_copy", {Str("big.txt"), Str("target.txt")});
     }
     EXPECT_EQ(ReadFile("keep.ini"), old_ini);
-    EXPECT_EQ(Call("ini_read_string", {S("s"), S("k"), S("")}).text(), "old");
+    EXPECT_EQ(Call("ini_read_string", {Str("s"), Str("k"), Str("")}).text(), "old");
     EXPECT_EQ(ReadFile("target.txt"), "target");
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());

@@ -218,27 +218,23 @@ TEST(DateFunctions, NowAndToday) {
 
 TEST(Clipboard, HoldsTheLastTextSet) {
     const std::string text("Gr\xfc\xdf" "e\0x", 7);
-    Call("clipboard_set_text", {S(text)});
+    Call("clipboard_set_text", {Str(text)});
     EXPECT_EQ(Call("clipboard_has_text").real(), 1);
     EXPECT_EQ(Call("clipboard_get_text").text(), text);
-    Call("clipboard_set_text", {S("")});
+    Call("clipboard_set_text", {Str("")});
     EXPECT_EQ(Call("clipboard_has_text").real(), 0);
     EXPECT_EQ(Call("clipboard_get_text").text(), "");
 }
 
 TEST(ShowDebugMessage, WritesOneLineToStandardOutput) {
-    testing::internal::CaptureStdout();
-    Call("show_debug_message", {S("score: 10")});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "score: 10\n");
-
-    RegisterBuiltinFunctions();
-    const RFunction* string_function = nullptr;
-    for (const RFunction& f : BuiltinFunctions())
-        if (f.name == "string") string_function = &f;
-    if (string_function == nullptr) GTEST_SKIP() << "the string function is not in this build";
-    testing::internal::CaptureStdout();
-    Call("show_debug_message", {2.5});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(Call("string", {2.5}).text()) + "\n");
+    const std::pair<RValue, std::string> cases[] = {
+        {Str("score: 10"), "score: 10\n"}, {2.5, "2.50\n"}, {3, "3\n"}, {Str(""), "\n"},
+    };
+    for (const auto& [value, line] : cases) {
+        testing::internal::CaptureStdout();
+        Call("show_debug_message", {value});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+    }
 }
 
 TEST(ProgramPriority, LevelsMapToNiceValuesAndOthersMeanNormal) {

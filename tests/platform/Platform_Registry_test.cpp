@@ -51,10 +51,10 @@ TEST_F(RegistryStoreTest, AnUnusableLocationGivesNoStoreAndTheFunctionsTheirDefa
     setenv("XDG_DATA_HOME", (folder_ / "blocker").c_str(), 1);
     platform::CloseUserRegistry();
     EXPECT_EQ(platform::UserRegistry(), nullptr);
-    Call("registry_write_string", {S("n"), S("v")});
-    EXPECT_EQ(Call("registry_read_string", {S("n")}).text(), "");
-    EXPECT_EQ(Call("registry_exists", {S("n")}).real(), 0);
-    EXPECT_EQ(LastError(), "");
+    Call("registry_write_string", {Str("n"), Str("v")});
+    EXPECT_EQ(Call("registry_read_string", {Str("n")}).text(), "");
+    EXPECT_EQ(Call("registry_exists", {Str("n")}).real(), 0);
+    EXPECT_EQ(ReportedError(), "");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <csignal>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include "code/Code_Exec.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 #include <string>
 #include <utility>
@@ -123,6 +124,26 @@ Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
     return {false, nullptr};
 }
 
+// The plain value of a constant, a fixed local or a user variable of self, read in
+// place; null when the node needs the general path (or does not exist yet).
+const RValue* PeekPlain(RContext& ctx, const RToken& node) {
+    switch (node.access) {
+        case kAccessConstant:
+            return &node.value;
+        case kAccessLocal: {
+            const RVariable& slot = ctx.slots[node.slot];
+            return slot.id != 0 ? &slot.value : nullptr;
+        }
+        case kAccessSelf: {
+            if (node.scope == kScopeUnspecified && IsMarkedGlobal(node.op)) return nullptr;
+            const RVariable* variable = ctx.self->locals.Find(node.op, node.hint);
+            return variable ? &variable->value : nullptr;
+        }
+        default:
+            return nullptr;
+    }
+}
+
 int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
     std::string message = "Unknown variable " + VariableName(id);
     if (index != 0) message += " or array index out of bounds";
@@ -163,9 +184,49 @@ int CompoundOperator(int32_t assignOp) {
     }
 }
 
+// Assignment to a fixed local or to a user variable of self: there is no index and the
+// write always succeeds, so the value goes straight into the variable.
+int AssignDirect(RContext& ctx, const RToken& node, const RToken& target) {
+    const RToken& source = node.children[1];
+    RValue temp;
+    if (node.op == kTokAssign) {
+        if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
+        DirectVariable(ctx, target, true).variable->value = std::move(temp);
+        return kCompleted;
+    }
+    const RValue* value = PeekPlain(ctx, source);
+    if (!value) {
+        if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
+        value = &temp;
+    }
+    RVariable* variable = DirectVariable(ctx, target, false).variable;
+    if (!variable) {
+        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, target.op, 0);
+        if (value != &temp) {  // creating the variable may move the list the value is in
+            temp = *value;
+            value = &temp;
+        }
+        variable = DirectVariable(ctx, target, true).variable;
+    }
+    RValue& current = variable->value;
+    // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
+    if (node.op == kTokAddAssign && current.isString() && value->isString()) {
+        current.Append(value->text());
+        return kCompleted;
+    }
+    if (const char* error = ApplyBinary(CompoundOperator(node.op), current, *value, current)) {
+        return Fail(ctx, source.pos, error);
+    }
+    return kCompleted;
+}
+
 int Assign(RContext& ctx, const RToken& node) {
     const RToken& target = node.children[0];
     const RToken& source = node.children[1];
+    if (target.access == kAccessLocal ||
+        (target.access == kAccessSelf && !(target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)))) {
+        return AssignDirect(ctx, node, target);
+    }
     Reference ref;
     if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
     RValue value;
@@ -181,7 +242,6 @@ int Assign(RContext& ctx, const RToken& node) {
             if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
             current = &DirectVariable(ctx, target, true).variable->ElementForWrite(ref.index);
         }
-        // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
         if (node.op == kTokAddAssign && current->isString() && value.isString()) {
             current->Append(value.text());
             return kCompleted;
@@ -371,14 +431,21 @@ int Switch(RContext& ctx, const RToken& node, RValue& result) {
     return kCompleted;
 }
 
-// The script argument store is global: nested calls save and restore it.
-std::array<RValue, kMaxArguments>& Arguments() {
-    static std::array<RValue, kMaxArguments> store;
-    return store;
+// The argument store is one global set of 16 values that a script call saves, fills
+// and restores. Here each call level has its own set and the store is the current
+// level's, which gives the caller its values back without copying them twice.
+struct ArgumentFrames {
+    std::deque<std::array<RValue, kMaxArguments>> frames = std::deque<std::array<RValue, kMaxArguments>>(1);
+    size_t depth = 0;
+};
+
+ArgumentFrames& Frames() {
+    static ArgumentFrames frames;
+    return frames;
 }
 }  // namespace
 
-std::array<RValue, kMaxArguments>& ArgumentStore() { return Arguments(); }
+std::array<RValue, kMaxArguments>& ArgumentStore() { return Frames().frames[Frames().depth]; }
 
 bool& ArgumentRelative() {
     static bool relative = false;
@@ -386,19 +453,43 @@ bool& ArgumentRelative() {
 }
 
 int EvaluateExpression(RContext& ctx, const RToken& node, RValue& out) {
+    switch (node.access) {
+        case kAccessConstant:
+        case kAccessLocal:
+        case kAccessSelf:
+            if (const RValue* value = PeekPlain(ctx, node)) {
+                out = *value;
+                return kCompleted;
+            }
+            return ReadVariableAt(ctx, node, out, node.pos);
+        case kAccessBuiltin:
+            if (BuiltinVariableAt(node.op)->getter(ctx.self, 0, out)) return kCompleted;
+            return ReadVariableAt(ctx, node, out, node.pos);
+        default:
+            break;
+    }
     switch (node.kind) {
-        case kNodeConstant:
-            out = node.value;
-            return kCompleted;
         case kNodeVariable:
         case kNodeFixedVariable:
             return ReadVariableAt(ctx, node, out, node.pos);
         case kNodeBinary: {
-            RValue a;
-            RValue b;
-            if (EvaluateExpression(ctx, node.children[0], a) != kCompleted) return kFailed;
-            if (EvaluateExpression(ctx, node.children[1], b) != kCompleted) return kFailed;
-            if (const char* error = ApplyBinary(node.op, a, b, out)) return Fail(ctx, node.children[1].pos, error);
+            const RToken& left = node.children[0];
+            const RToken& right = node.children[1];
+            RValue leftValue;
+            RValue rightValue;
+            // The left value is read in place only when evaluating the right one has no
+            // side effect that could change it.
+            const RValue* a = right.access != kAccessGeneral ? PeekPlain(ctx, left) : nullptr;
+            if (!a) {
+                if (EvaluateExpression(ctx, left, leftValue) != kCompleted) return kFailed;
+                a = &leftValue;
+            }
+            const RValue* b = PeekPlain(ctx, right);
+            if (!b) {
+                if (EvaluateExpression(ctx, right, rightValue) != kCompleted) return kFailed;
+                b = &rightValue;
+            }
+            if (const char* error = ApplyBinary(node.op, *a, *b, out)) return Fail(ctx, right.pos, error);
             return kCompleted;
         }
         case kNodeUnary: {
@@ -517,16 +608,17 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
                 const RValue* args, int argc) {
     const RScript* script = ScriptAt(index);
     if (!script || !script->code) return false;
-    std::array<RValue, kMaxArguments>& store = Arguments();
-    std::array<RValue, kMaxArguments> saved;
-    for (int i = 0; i < kMaxArguments; ++i) {
-        saved[static_cast<size_t>(i)] = std::move(store[static_cast<size_t>(i)]);
-        if (i < argc) store[static_cast<size_t>(i)] = args[i];
-    }
+    ArgumentFrames& frames = Frames();
+    if (frames.depth + 1 == frames.frames.size()) frames.frames.emplace_back();
+    std::array<RValue, kMaxArguments>& store = frames.frames[frames.depth + 1];
+    for (int i = 0; i < argc; ++i) store[static_cast<size_t>(i)] = args[i];
+    ++frames.depth;
     result = 0.0;
     const bool ok = ExecuteCodeValue(self, other, *script->code, result);
     if (!ok) Errors().text = "In script " + script->name + ":\r" + Errors().text;
-    for (int i = 0; i < kMaxArguments; ++i) store[static_cast<size_t>(i)] = std::move(saved[static_cast<size_t>(i)]);
+    --frames.depth;
+    // Leave the level blank (all real 0) for the next call, releasing its strings now.
+    for (RValue& argument : store) argument = 0.0;
     return ok;
 }
 

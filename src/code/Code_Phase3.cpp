@@ -35,6 +35,7 @@ bool IsAssignOperator(int32_t kind) {
 RToken Constant(const RValue& value, int32_t pos) {
     RToken node;
     node.kind = kNodeConstant;
+    node.access = kAccessConstant;
     node.value = value;
     node.pos = pos;
     return node;

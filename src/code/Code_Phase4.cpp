@@ -4,6 +4,7 @@
 
 #include "code/Code_Operator.h"
 #include "code/Code_Variable.h"
+#include "code/Variable_Class.h"
 #include "debug/Code_Error.h"
 
 namespace quillon {
@@ -62,6 +63,11 @@ private:
         }
         node.kind = kNodeFixedVariable;
         node.scope = static_cast<int32_t>(RoundToInt(scope.value.real()));
+        if (node.slot >= 0) {
+            node.access = kAccessLocal;
+        } else if (node.scope == kScopeSelf || node.scope == kScopeUnspecified) {
+            node.access = node.op >= kFirstUserVariable ? kAccessSelf : kAccessBuiltin;
+        }
     }
 
     int32_t Slot(int32_t id) {
@@ -79,6 +85,7 @@ private:
             return;
         }
         node.kind = kNodeConstant;
+        node.access = kAccessConstant;
         node.children.clear();
     }
 

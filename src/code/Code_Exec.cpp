@@ -1,7 +1,6 @@
 #include "code/Code_Exec.h"
 
 #include <algorithm>
-#include <deque>
 #include <new>
 #include <string>
 #include <utility>
@@ -21,10 +20,26 @@ constexpr int kInlineSlots = 8;
 // instead of overflowing the native stack.
 constexpr int kMaxNesting = 2000;
 
-int& Nesting() {
-    static int depth = 0;
-    return depth;
-}
+int nesting = 0;  // executions in progress
+
+// The argument store is one global set of 16 values that a script call saves, fills
+// and restores. Here each call level has its own set and the store is the current
+// level's, which gives the caller its values back without copying them twice.
+using ArgumentSet = std::array<RValue, kMaxArguments>;
+
+ArgumentSet baseArguments;
+
+struct ArgumentFrames {
+    std::vector<std::unique_ptr<ArgumentSet>> frames;  // [0] stays null: level 0 is the base
+    size_t depth = 0;
+    ArgumentSet* current = &baseArguments;
+
+    ArgumentFrames() { frames.emplace_back(); }
+};
+
+// At namespace scope, so that the hot reads of the arguments need no guard.
+ArgumentFrames frames_;
+ArgumentFrames& Frames() { return frames_; }
 
 int Fail(RContext& ctx, int32_t pos, std::string_view message) {
     RecordError(*ctx.code, pos, message);
@@ -108,7 +123,7 @@ struct Direct {
 };
 
 Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
-    if (node.slot >= 0) {
+    if (node.slot >= 0 && node.access != kAccessArgument) {
         RVariable& slot = ctx.slots[node.slot];
         if (slot.id == 0) {
             if (!create) return {true, nullptr};
@@ -126,7 +141,7 @@ Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
 
 // The plain value of a constant, a fixed local or a user variable of self, read in
 // place; null when the node needs the general path (or does not exist yet).
-const RValue* PeekPlain(RContext& ctx, const RToken& node) {
+[[gnu::always_inline]] inline const RValue* PeekPlain(RContext& ctx, const RToken& node) {
     switch (node.access) {
         case kAccessConstant:
             return &node.value;
@@ -139,6 +154,8 @@ const RValue* PeekPlain(RContext& ctx, const RToken& node) {
             const RVariable* variable = ctx.self->locals.Find(node.op, node.hint);
             return variable ? &variable->value : nullptr;
         }
+        case kAccessArgument:
+            return &(*Frames().current)[static_cast<size_t>(node.slot)];
         default:
             return nullptr;
     }
@@ -271,13 +288,33 @@ int Assign(RContext& ctx, const RToken& node) {
     return kCompleted;
 }
 
+// Argument values of one call. Built-in handlers get all 16 (the unused ones real 0);
+// scripts and extension functions only need the given ones, so only those are made.
+class ArgumentValues {
+public:
+    explicit ArgumentValues(int count) : count_(count) {
+        for (int i = 0; i < count; ++i) new (data() + i) RValue();
+    }
+    ArgumentValues(const ArgumentValues&) = delete;
+    ArgumentValues& operator=(const ArgumentValues&) = delete;
+    ~ArgumentValues() {
+        for (int i = 0; i < count_; ++i) data()[i].~RValue();
+    }
+    RValue* data() { return std::launder(reinterpret_cast<RValue*>(buffer_)); }
+
+private:
+    int count_;
+    alignas(RValue) unsigned char buffer_[kMaxArguments * sizeof(RValue)];
+};
+
 int Call(RContext& ctx, const RToken& node, RValue& out) {
-    RValue args[kMaxArguments];
     const int argc = node.count();
+    const int id = node.op;
+    ArgumentValues values(id < kScriptIdBase ? kMaxArguments : argc);
+    RValue* args = values.data();
     for (int i = 0; i < argc; ++i) {
         if (EvaluateExpression(ctx, node.children[static_cast<size_t>(i)], args[i]) != kCompleted) return kFailed;
     }
-    const int id = node.op;
     if (id >= kExtensionIdBase) {
         const RExtensionFunction* extension = ExtensionFunctionAt(id - kExtensionIdBase);
         return extension && extension->handler(ctx.self, ctx.other, argc, args, out) ? kCompleted : kFailed;
@@ -293,6 +330,15 @@ int Call(RContext& ctx, const RToken& node, RValue& out) {
 
 // Evaluates a loop or branch condition; a string is an error with `message`.
 int Condition(RContext& ctx, const RToken& node, const char* message, bool& truth) {
+    // A comparison of two reals read in place needs no value in between.
+    if (node.kind == kNodeBinary && IsComparison(node.op) && node.children[1].access != kAccessGeneral) {
+        const RValue* a = PeekPlain(ctx, node.children[0]);
+        const RValue* b = PeekPlain(ctx, node.children[1]);
+        if (a && b && a->isReal() && b->isReal()) {
+            truth = Compare(node.op, a->real() - b->real());
+            return kCompleted;
+        }
+    }
     RValue value;
     if (EvaluateExpression(ctx, node, value) != kCompleted) return kFailed;
     if (value.isString()) return Fail(ctx, node.pos, message);
@@ -434,18 +480,9 @@ int Switch(RContext& ctx, const RToken& node, RValue& result) {
 // The argument store is one global set of 16 values that a script call saves, fills
 // and restores. Here each call level has its own set and the store is the current
 // level's, which gives the caller its values back without copying them twice.
-struct ArgumentFrames {
-    std::deque<std::array<RValue, kMaxArguments>> frames = std::deque<std::array<RValue, kMaxArguments>>(1);
-    size_t depth = 0;
-};
-
-ArgumentFrames& Frames() {
-    static ArgumentFrames frames;
-    return frames;
-}
 }  // namespace
 
-std::array<RValue, kMaxArguments>& ArgumentStore() { return Frames().frames[Frames().depth]; }
+std::array<RValue, kMaxArguments>& ArgumentStore() { return *Frames().current; }
 
 bool& ArgumentRelative() {
     static bool relative = false;
@@ -457,6 +494,7 @@ int EvaluateExpression(RContext& ctx, const RToken& node, RValue& out) {
         case kAccessConstant:
         case kAccessLocal:
         case kAccessSelf:
+        case kAccessArgument:
             if (const RValue* value = PeekPlain(ctx, node)) {
                 out = *value;
                 return kCompleted;
@@ -556,7 +594,9 @@ int ExecuteStatement(RContext& ctx, const RToken& node, RValue& result) {
     }
 }
 
-bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+namespace {
+// ExecuteCode's body, inlined into script calls, which are the most frequent executions.
+[[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
     ClearErrorFlag();
     if (!code.compiled) {
         RecordError(code, 1, "Internal Error: Executing non-compiled code.");
@@ -570,14 +610,14 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& r
         RecordError(code, 1, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    if (Nesting() >= kMaxNesting) {
+    if (nesting >= kMaxNesting) {
         RecordError(code, 1, "Recursion too deep.");
         return false;
     }
     LocalSlots slots(code.localIds.size());
     RContext ctx{self, other, &code, slots.data(), nullptr};
     const RToken& root = *code.root;
-    ++Nesting();
+    ++nesting;
     int completion = kCompleted;
     if (code.kind == CCode::kExpression) {
         completion = EvaluateExpression(ctx, root, result);
@@ -586,8 +626,13 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& r
     } else if (root.kind != kNodeEmptyProgram) {
         completion = Fail(ctx, root.pos, "This is not a program.");
     }
-    --Nesting();
+    --nesting;
     return completion != kFailed;
+}
+}  // namespace
+
+bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+    return Run(self, other, code, result);
 }
 
 bool ExecuteCodeReport(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
@@ -609,14 +654,19 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
     const RScript* script = ScriptAt(index);
     if (!script || !script->code) return false;
     ArgumentFrames& frames = Frames();
-    if (frames.depth + 1 == frames.frames.size()) frames.frames.emplace_back();
-    std::array<RValue, kMaxArguments>& store = frames.frames[frames.depth + 1];
+    if (frames.depth + 1 == frames.frames.size()) frames.frames.push_back(std::make_unique<ArgumentSet>());
+    ArgumentSet& store = *frames.frames[frames.depth + 1];
     for (int i = 0; i < argc; ++i) store[static_cast<size_t>(i)] = args[i];
     ++frames.depth;
+    frames.current = &store;
     result = 0.0;
-    const bool ok = ExecuteCodeValue(self, other, *script->code, result);
-    if (!ok) Errors().text = "In script " + script->name + ":\r" + Errors().text;
+    const bool ok = Run(self, other, *script->code, result);
+    if (!ok) {
+        result = RValue("ERROR");
+        Errors().text = "In script " + script->name + ":\r" + Errors().text;
+    }
     --frames.depth;
+    frames.current = frames.depth == 0 ? &baseArguments : frames.frames[frames.depth].get();
     // Leave the level blank (all real 0) for the next call, releasing its strings now.
     for (RValue& argument : store) argument = 0.0;
     return ok;

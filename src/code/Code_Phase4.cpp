@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "code/Code_Function.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Class.h"
@@ -12,7 +13,8 @@ namespace quillon {
 namespace {
 class TreeWalker {
 public:
-    TreeWalker(const CCode& code, std::vector<int32_t>& localIds) : code_(code), slots_(localIds) {}
+    TreeWalker(const CCode& code, std::vector<int32_t>& localIds)
+        : code_(code), slots_(localIds), argument0_(FindBuiltinVariable("argument0")) {}
 
     void Walk(RToken& node) {
         for (RToken& child : node.children) {
@@ -67,6 +69,11 @@ private:
             node.access = kAccessLocal;
         } else if (node.scope == kScopeSelf || node.scope == kScopeUnspecified) {
             node.access = node.op >= kFirstUserVariable ? kAccessSelf : kAccessBuiltin;
+            // The arguments are game-wide: any instance scope reads the same store.
+            if (argument0_ >= 0 && node.op >= argument0_ && node.op < argument0_ + kMaxArguments) {
+                node.access = kAccessArgument;
+                node.slot = node.op - argument0_;
+            }
         }
     }
 
@@ -92,6 +99,7 @@ private:
     const CCode& code_;
     std::vector<int32_t>& slots_;
     std::vector<int32_t> declared_;
+    const int argument0_;  // the id of argument0; argument1 ... argument15 follow it
 };
 }  // namespace
 

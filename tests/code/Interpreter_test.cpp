@@ -1,5 +1,6 @@
 // Programs run on a blank instance, with what they show or the error they stop with.
 #include "code/Code_Exec.h"
+#include "code/Code_Function.h"
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
 #include "runner/Option_Main.h"
@@ -264,6 +265,26 @@ TEST_F(Interpreter, ScopesAndWith) {
     EXPECT_EQ(a.locals.count(), 2);
     EXPECT_EQ(b.locals.count(), 2);
     EXPECT_EQ(gone.locals.count(), 0);
+}
+
+TEST_F(Interpreter, WithVisitsOnlyTheInstancesThatExistedAtItsStart) {
+    AddRoomInstance(3, 100001);
+    AddRoomInstance(3, 100002);
+    // An extension function stands in for instance creation, which the room brings later.
+    AddExtensionFunction("spawn", 0, [](CInstance*, CInstance*, int, RValue*, RValue&) {
+        AddRoomInstance(3, 100100 + static_cast<int32_t>(RoomInstances().size()));
+        return true;
+    });
+    RunCases({{"n = 0; with (all) { spawn(); other.n += 1 } show(n, instance_count)", "2 4", ""},
+              {"n = 0; with (3) { spawn(); other.n += 1 } show(n, instance_count)", "4 8", ""}});
+    ClearExtensionFunctions();
+}
+
+TEST_F(Interpreter, ManyLocals) {
+    RunCases({{"var a, b, c, d, e, f, g, h, i, j; a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; "
+               "h = 8; i = 9; j = 10; show(a + b + c + d + e + f + g + h + i + j, self.j)",
+               "", "Unknown variable j"},
+              {"var a, b, c, d, e, f, g, h, i, j; j = 10; i = j; show(i + j)", "20", ""}});
 }
 
 TEST_F(Interpreter, CompoundAssignmentKeepsTheValueOnFailure) {

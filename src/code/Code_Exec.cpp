@@ -122,7 +122,7 @@ struct Direct {
     RVariable* variable;  // null when the variable does not exist (and not created)
 };
 
-Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
+[[gnu::always_inline]] inline Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
     if (node.slot >= 0 && node.access != kAccessArgument) {
         RVariable& slot = ctx.slots[node.slot];
         if (slot.id == 0) {
@@ -203,7 +203,7 @@ int CompoundOperator(int32_t assignOp) {
 
 // Assignment to a fixed local or to a user variable of self: there is no index and the
 // write always succeeds, so the value goes straight into the variable.
-int AssignDirect(RContext& ctx, const RToken& node, const RToken& target) {
+[[gnu::always_inline]] inline int AssignDirect(RContext& ctx, const RToken& node, const RToken& target) {
     const RToken& source = node.children[1];
     RValue temp;
     if (node.op == kTokAssign) {
@@ -226,6 +226,17 @@ int AssignDirect(RContext& ctx, const RToken& node, const RToken& target) {
         variable = DirectVariable(ctx, target, true).variable;
     }
     RValue& current = variable->value;
+    if (current.isReal() && value->isReal()) {
+        // The usual counters and sums, without the general operator dispatch.
+        if (node.op == kTokAddAssign) {
+            current = current.real() + value->real();
+            return kCompleted;
+        }
+        if (node.op == kTokSubAssign) {
+            current = current.real() - value->real();
+            return kCompleted;
+        }
+    }
     // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
     if (node.op == kTokAddAssign && current.isString() && value->isString()) {
         current.Append(value->text());

@@ -3,6 +3,10 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "library/Function_Data_Structures.h"
+#include "library/Function_Math.h"
+#include "library/Function_Resource.h"
+
 namespace quillon {
 
 namespace {
@@ -35,6 +39,9 @@ void AddFunctions(std::span<const FunctionDef> table) {
 void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
+    AddFunctions(MathFunctions());
+    AddFunctions(DataStructureFunctions());
+    AddFunctions(ResourceFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

@@ -1,8 +1,11 @@
 #include "graphics/BM32_Bitmap.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
+
+#include "runner/Support_Stream.h"
 
 namespace quillon {
 
@@ -126,6 +129,29 @@ bool TBitmap32::LoadBmp(std::span<const uint8_t> file) {
     width = int32_t(w);
     height = int32_t(h);
     pixels = std::move(out);
+    return true;
+}
+
+bool TBitmap32::Read(CStream& stream) {
+    if (stream.ReadInteger() != kImageRecordVersion) return false;
+    const int32_t w = stream.ReadInteger();
+    const int32_t h = stream.ReadInteger();
+    if (w < 0 || h < 0) return false;
+    const uint64_t count = uint64_t(w) * uint64_t(h);
+    std::vector<uint8_t> data;
+    if (count >= 1) {
+        const int32_t length = stream.ReadInteger();
+        if (length < 0 || uint64_t(length) != count * 4) return false;
+        // Read straight into the pixel buffer: images are most of a game's bytes.
+        if (stream.Size() - std::min(stream.Position(), stream.Size()) < size_t(length)) {
+            throw StreamError("image pixels past the end of the stream");
+        }
+        data.resize(size_t(length));
+        stream.ReadBytes(data.data(), data.size());
+    }
+    width = w;
+    height = h;
+    pixels = std::move(data);
     return true;
 }
 

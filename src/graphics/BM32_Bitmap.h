@@ -8,6 +8,10 @@
 
 namespace quillon {
 
+class CStream;
+
+inline constexpr int32_t kImageRecordVersion = 800;
+
 class TBitmap32 {
 public:
     TBitmap32() = default;
@@ -19,6 +23,13 @@ public:
     // becomes opaque. Returns false, leaving the image unchanged, for anything it
     // cannot decode.
     bool LoadBmp(std::span<const uint8_t> file);
+
+    // Reads the stored image record: int32 version 800, int32 width, int32 height, then,
+    // when width x height >= 1, a block of exactly width x height x 4 pixel bytes.
+    // Another version, a negative size or a pixel block of another length leave the
+    // image unchanged and give false (the record is damaged); truncated data throws
+    // StreamError.
+    bool Read(CStream& stream);
 
     int32_t width = 0;
     int32_t height = 0;

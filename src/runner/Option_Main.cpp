@@ -60,3 +60,34 @@ bool ReadSettings(CStream& stream) {
 }
 
 }  // namespace quillon
+
+namespace quillon {
+
+std::unique_ptr<CStream> Unscramble(CStream& stream) {
+    const int32_t before = stream.ReadInteger();
+    const int32_t after = stream.ReadInteger();
+    if (before < 0 || after < 0) throw StreamError("negative filler count");
+    stream.Skip(size_t(before) * 4);
+    uint8_t table[256];
+    stream.ReadBytes(table, sizeof table);
+    stream.Skip(size_t(after) * 4);
+
+    uint8_t inverse[256];
+    for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
+
+    std::unique_ptr<CStream> plain = stream.ReadBlock();
+    std::vector<uint8_t>& d = plain->Bytes();
+    const size_t length = d.size();
+    // Downwards, so that d[i - 1] is still the stored byte when it is used.
+    for (size_t i = length; i-- > 1;) {
+        d[i] = uint8_t(inverse[d[i]] - d[i - 1] - i);
+    }
+    for (size_t i = length; i-- > 0;) {
+        const size_t shift = table[i % 256];
+        std::swap(d[i], d[i >= shift ? i - shift : 0]);
+    }
+    plain->Seek(0);
+    return plain;
+}
+
+}  // namespace quillon

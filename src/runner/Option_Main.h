@@ -61,3 +61,11 @@ bool& SecureMode();
 bool ReadSettings(CStream& stream);
 
 }  // namespace quillon
+
+namespace quillon {
+
+// Reads the stored main block (filler counts, permutation table, fillers, scrambled
+// data) and returns the plain data positioned at 0.
+std::unique_ptr<CStream> Unscramble(CStream& stream);
+
+}  // namespace quillon

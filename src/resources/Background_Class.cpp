@@ -1,0 +1,33 @@
+#include "resources/Background_Class.h"
+
+#include <memory>
+
+#include "resources/Sprite_Class.h"
+#include "runner/Support_Stream.h"
+
+namespace quillon {
+
+bool CBackground::Read(CStream& stream) {
+    Clear();
+    if (stream.ReadInteger() != kBackgroundRecordVersion) return false;
+    return image.Read(stream);
+}
+
+bool CBackground::LoadStored(const std::string& fileName) {
+    try {
+        std::unique_ptr<CStream> file = CStream::FromFile(fileName);
+        if (file->ReadInteger() != kStoredResourceMagic) return false;
+        std::unique_ptr<CStream> body = file->ReadCompressed();
+        if (body->ReadInteger() != kBackgroundRecordVersion) return false;
+        // One boolean and six int32 values of the authoring tool that the runner ignores.
+        body->Skip(4 * 7);
+        TBitmap32 loaded;
+        if (!loaded.Read(*body)) return false;
+        image = std::move(loaded);
+        return true;
+    } catch (const StreamError&) {
+        return false;
+    }
+}
+
+}  // namespace quillon

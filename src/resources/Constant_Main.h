@@ -1,0 +1,24 @@
+// The game's own constants as stored: name and value text pairs, kept unchanged until
+// start-up defines them through the language.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runner/Support_Stream.h"
+
+namespace quillon {
+
+inline constexpr int32_t kConstantSectionVersion = 800;
+
+struct RGameConstant {
+    std::string name;
+    std::string value;  // the value as written, an expression
+};
+
+std::vector<RGameConstant>& GameConstants();
+
+// Version 800, a count, then that many (name, value) string pairs, not compressed.
+bool LoadConstantSection(CStream& stream);
+
+}  // namespace quillon

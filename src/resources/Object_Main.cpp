@@ -1,0 +1,28 @@
+#include "resources/Object_Main.h"
+
+namespace quillon {
+
+CResourceList<CObject>& Objects() {
+    static CResourceList<CObject> list;
+    return list;
+}
+
+bool LoadObjectSection(CStream& stream) {
+    const CFunctionBinder binder;
+    return LoadWrappedSection(stream, Objects(), kObjectSectionVersion,
+                              [&binder](CObject& object, CStream& block) { return object.Read(block, binder); });
+}
+
+bool IsDescendantOf(int32_t object, int32_t ancestor) {
+    const CResourceList<CObject>& objects = Objects();
+    const CObject* current = objects.Get(object);
+    for (int32_t steps = 0; current && steps < objects.Count(); ++steps) {
+        const int32_t parent = current->parent_index;
+        if (!objects.Exists(parent)) return false;
+        if (parent == ancestor) return true;
+        current = objects.Get(parent);
+    }
+    return false;
+}
+
+}  // namespace quillon

@@ -1,0 +1,113 @@
+#include "resources/Sprite_Class.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "resources/Resource_List.h"
+#include "runner/Support_Stream.h"
+
+namespace quillon {
+
+namespace {
+// Image records take at least version, width and height.
+constexpr size_t kMinImageBytes = 12;
+
+bool ReadImages(CStream& stream, std::vector<TBitmap32>& images) {
+    int32_t count = 0;
+    if (!ReadCount(stream, kMinImageBytes, count)) return false;
+    images.resize(size_t(count));
+    for (TBitmap32& image : images) {
+        if (!image.Read(stream)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+void CSprite::Clear() { *this = CSprite(); }
+
+bool CSprite::Read(CStream& stream) {
+    Clear();
+    if (stream.ReadInteger() != kSpriteRecordVersion) return false;
+    origin_x = stream.ReadInteger();
+    origin_y = stream.ReadInteger();
+    // A damaged image or mask record would leave the rest of the record misaligned,
+    // so it fails the sprite rather than being skipped.
+    if (!ReadImages(stream, subimages)) return false;
+    separate_masks = stream.ReadBoolean();
+    if (!subimages.empty()) {
+        masks.resize(separate_masks ? subimages.size() : 1);
+        for (TMask& mask : masks) {
+            if (!mask.Read(stream)) return false;
+        }
+    }
+    ComputeBoundingBox();
+    return true;
+}
+
+bool CSprite::LoadStored(const std::string& fileName) {
+    try {
+        std::unique_ptr<CStream> file = CStream::FromFile(fileName);
+        if (file->ReadInteger() != kStoredResourceMagic) return false;
+        std::unique_ptr<CStream> body = file->ReadCompressed();
+        if (body->ReadInteger() != kSpriteRecordVersion) return false;
+        CSprite loaded;
+        loaded.origin_x = body->ReadInteger();
+        loaded.origin_y = body->ReadInteger();
+        if (!ReadImages(*body, loaded.subimages)) return false;
+        MaskOptions options;
+        options.shape = body->ReadInteger();
+        options.tolerance = body->ReadInteger();
+        const bool separate = body->ReadBoolean();
+        options.box_kind = body->ReadInteger();
+        options.manual.left = body->ReadInteger();
+        options.manual.right = body->ReadInteger();
+        options.manual.bottom = body->ReadInteger();
+        options.manual.top = body->ReadInteger();
+        loaded.BuildMasks(separate, options);
+        *this = std::move(loaded);
+        return true;
+    } catch (const StreamError&) {
+        return false;
+    }
+}
+
+void CSprite::BuildMasks(bool separate, const MaskOptions& options) {
+    separate_masks = separate;
+    masks.clear();
+    if (!subimages.empty()) {
+        if (separate) {
+            for (const TBitmap32& image : subimages) masks.push_back(TMask::Build(image, options));
+        } else {
+            masks.push_back(TMask::Build(subimages.front(), options));
+            for (size_t i = 1; i < subimages.size(); ++i) masks.front().Merge(subimages[i], options);
+        }
+    }
+    ComputeBoundingBox();
+}
+
+void CSprite::ComputeBoundingBox() {
+    if (subimages.empty() || masks.empty()) {
+        bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
+        return;
+    }
+    if (!separate_masks) {
+        const TMask& mask = masks.front();
+        bbox_left = mask.left;
+        bbox_top = mask.top;
+        bbox_right = mask.right;
+        bbox_bottom = mask.bottom;
+        return;
+    }
+    bbox_left = Width() - 1;
+    bbox_top = Height() - 1;
+    bbox_right = 0;
+    bbox_bottom = 0;
+    for (const TMask& mask : masks) {
+        bbox_left = std::min(bbox_left, mask.left);
+        bbox_top = std::min(bbox_top, mask.top);
+        bbox_right = std::max(bbox_right, mask.right);
+        bbox_bottom = std::max(bbox_bottom, mask.bottom);
+    }
+}
+
+}  // namespace quillon

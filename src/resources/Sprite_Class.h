@@ -1,0 +1,49 @@
+// CSprite: the animated image of objects: equally sized subimages, an origin, the
+// collision masks and the bounding box over them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/BM32_Bitmap.h"
+#include "graphics/Sprite_Mask.h"
+
+namespace quillon {
+
+class CStream;
+
+inline constexpr int32_t kSpriteRecordVersion = 800;
+// The magic number that opens stored sprite and background files.
+inline constexpr int32_t kStoredResourceMagic = 1234321;
+
+class CSprite {
+public:
+    int32_t origin_x = 0;
+    int32_t origin_y = 0;
+    std::vector<TBitmap32> subimages;
+    // One per subimage when separate_masks, otherwise one (none without subimages).
+    std::vector<TMask> masks;
+    bool separate_masks = false;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+
+    int32_t SubimageCount() const { return static_cast<int32_t>(subimages.size()); }
+    // The size of the first subimage; 1 x 1 for a sprite without subimages.
+    int32_t Width() const { return subimages.empty() ? 1 : subimages.front().width; }
+    int32_t Height() const { return subimages.empty() ? 1 : subimages.front().height; }
+
+    void Clear();
+    // The game-file record (version 800); the masks come ready-made, the bounding box
+    // is recomputed. False for another record, image or mask version.
+    bool Read(CStream& stream);
+    // A stored sprite file (".qlspr"); the masks are built from the images with the
+    // stored options. False, leaving the sprite unchanged, when the file is missing,
+    // unreadable or of another magic or version.
+    bool LoadStored(const std::string& fileName);
+
+    // Rebuilds the masks from the images, then the bounding box.
+    void BuildMasks(bool separate, const MaskOptions& options);
+    void ComputeBoundingBox();
+};
+
+}  // namespace quillon

@@ -1,0 +1,48 @@
+// The spine of the runner: from finding the game data to the end of the run.
+//
+// LoadAndRun reads the game (ReadGameFile → ReadGameData → LoadResources), prepares it
+// (PrepareGame) and runs it; every failure shows its fixed message and makes it
+// return false.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quillon {
+
+class CStream;
+
+constexpr int32_t kGameMagic = 1234321;
+constexpr int32_t kHeaderVersion = 800;
+constexpr size_t kFirstDataOffset = 1896448;
+constexpr size_t kDataOffsetStep = 10000;
+
+// Program-wide state that start-up fills.
+struct RunnerState {
+    bool debug_mode = false;
+    int32_t game_id = 0;
+    std::array<uint8_t, 16> game_guid{};
+    std::string title;              // the game file's name without folder and extension
+    std::filesystem::path game_file;
+};
+
+RunnerState& Runner();
+
+// Shows a start-up failure: in a message box, and always on standard error.
+void ShowStartupError(const std::string& message);
+
+bool ReadGameFile(const std::filesystem::path& gameFile);
+bool ReadGameData(CStream& stream);
+bool LoadResources(CStream& stream);
+bool PrepareGame();
+
+// Reads, prepares and runs the game; false when the runner must end at once.
+bool LoadAndRun(const std::filesystem::path& gameFile);
+
+// After a run: releases what the game acquired and removes the included files marked
+// for removal at the end.
+void CleanUp();
+
+}  // namespace quillon

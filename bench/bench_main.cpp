@@ -1,7 +1,6 @@
 // Runs script code in the interpreter for bench/run: the first file is the program,
 // every further NAME=FILE argument a script. Prints the program's result and the
 // processor seconds spent executing it (compilation excluded).
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -25,13 +24,6 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The math library registers the real abs; until it is merged the benchmark brings a
-// stand-in with the same one-line behaviour.
-void BenchAbs(quillon::CInstance*, quillon::CInstance*, int, quillon::RValue* args,
-              quillon::RValue& result) {
-    result = std::fabs(args[0].real());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +35,6 @@ int main(int argc, char** argv) {
     RegisterBuiltinFunctions();
     RegisterBuiltinVariables();
     RegisterBuiltinConstants();
-    if (int id = 0; !FindFunction("abs", id)) AddFunction("abs", BenchAbs, 1);
 
     std::vector<std::unique_ptr<CCode>> scripts;
     for (int i = 2; i < argc; ++i) {

@@ -11,15 +11,6 @@ namespace quillon {
 namespace {
 
 constexpr int32_t kA = 100001;
-
-// A stream that never held bytes makes CStream::WriteBytes pass a null pointer to
-// memcpy, which the sanitizer build rejects (reported to the stream's owner); these
-// tests start from a stream with room.
-CStream NewStream() {
-    CStream stream;
-    stream.Bytes().reserve(256);
-    return stream;
-}
 constexpr int32_t kB = 100002;
 
 TEST(VariableList, FlatIndicesAndGrowth) {
@@ -69,7 +60,7 @@ TEST(VariableList, StreamRoundTripKeepsEveryByte) {
     list.SetValue(kA, 0, RValue(std::string_view("a\0\xff", 3)));
     list.SetValue(kA, kArrayDimension + 2, RValue(2.5));
     list.SetValue(kB, 0, RValue(-1.0));
-    CStream stream = NewStream();
+    CStream stream;
     list.WriteToStream(stream);
     stream.Seek(0);
     EXPECT_EQ(stream.ReadInteger(), 440);
@@ -86,7 +77,7 @@ TEST(VariableList, StreamRoundTripKeepsEveryByte) {
     EXPECT_EQ(back.items()[0].array[1][2].real(), 2.5);
     EXPECT_EQ(back.items()[1].id, kB);
 
-    CStream wrong = NewStream();
+    CStream wrong;
     wrong.WriteInteger(441);
     wrong.Seek(0);
     back.ReadFromStream(wrong);
@@ -94,7 +85,7 @@ TEST(VariableList, StreamRoundTripKeepsEveryByte) {
 }
 
 TEST(VariableList, CorruptStreamIsAnErrorNotAHugeAllocation) {
-    CStream stream = NewStream();
+    CStream stream;
     stream.WriteInteger(440);
     stream.WriteInteger(1);
     stream.WriteInteger(kA);
@@ -117,7 +108,7 @@ TEST(GlobalStore, MarksGrowAndRoundTrip) {
     EXPECT_TRUE(GetGlobal(kFirstUserVariable + 12000, 0, out));  // declared as 0
     SetGlobal(kA, 3, RValue("g"));
 
-    CStream stream = NewStream();
+    CStream stream;
     WriteGlobalsToStream(stream);
     stream.Seek(0);
     EXPECT_EQ(stream.ReadInteger(), 700);
@@ -129,7 +120,7 @@ TEST(GlobalStore, MarksGrowAndRoundTrip) {
     ASSERT_TRUE(GetGlobal(kA, 3, out));
     EXPECT_EQ(out.text(), "g");
 
-    CStream wrong = NewStream();
+    CStream wrong;
     wrong.WriteInteger(701);
     wrong.Seek(0);
     ReadGlobalsFromStream(wrong);

@@ -201,20 +201,66 @@ int CompoundOperator(int32_t assignOp) {
     }
 }
 
+// Applies a compound assignment's operator to the variable's element in place; on
+// failure the element keeps its value.
+[[gnu::always_inline]] inline int CombineInPlace(RContext& ctx, const RToken& node, RValue& current,
+                                                 const RValue& value) {
+    if (current.isReal() && value.isReal()) {
+        // The usual counters and sums, without the general operator dispatch.
+        if (node.op == kTokAddAssign) {
+            current = current.real() + value.real();
+            return kCompleted;
+        }
+        if (node.op == kTokSubAssign) {
+            current = current.real() - value.real();
+            return kCompleted;
+        }
+    }
+    // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
+    if (node.op == kTokAddAssign && current.isString() && value.isString()) {
+        current.Append(value.text());
+        return kCompleted;
+    }
+    if (const char* error = ApplyBinary(CompoundOperator(node.op), current, value, current)) {
+        return Fail(ctx, node.children[1].pos, error);
+    }
+    return kCompleted;
+}
+
+// Reads the current value (compound operators), combines and writes through the scope.
+int AssignInScope(RContext& ctx, const RToken& node, const Reference& ref, RValue value) {
+    if (node.op != kTokAssign) {
+        RValue current;
+        if (!ReadInScope(ctx, ref.scope, ref.id, ref.index, current)) {
+            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+            current = 0.0;
+        }
+        if (CombineInPlace(ctx, node, current, value) != kCompleted) return kFailed;
+        value = std::move(current);
+    }
+    if (!WriteInScope(ctx, ref.scope, ref.id, ref.index, value)) {
+        return Fail(ctx, node.pos, "Cannot assign to the variable");
+    }
+    return kCompleted;
+}
+
 // Assignment to a fixed local or to a user variable of self: there is no index and the
 // write always succeeds, so the value goes straight into the variable.
 [[gnu::always_inline]] inline int AssignDirect(RContext& ctx, const RToken& node, const RToken& target) {
     const RToken& source = node.children[1];
     RValue temp;
-    if (node.op == kTokAssign) {
-        if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
-        DirectVariable(ctx, target, true).variable->value = std::move(temp);
-        return kCompleted;
-    }
-    const RValue* value = PeekPlain(ctx, source);
+    const RValue* value = node.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
     if (!value) {
         if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
         value = &temp;
+    }
+    if (target.access == kAccessSelf && target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)) {
+        // The name is a global one (perhaps since a script called by the value said so).
+        return AssignInScope(ctx, node, Reference{kScopeUnspecified, target.op, 0}, *value);
+    }
+    if (node.op == kTokAssign) {
+        DirectVariable(ctx, target, true).variable->value = std::move(temp);
+        return kCompleted;
     }
     RVariable* variable = DirectVariable(ctx, target, false).variable;
     if (!variable) {
@@ -225,78 +271,29 @@ int CompoundOperator(int32_t assignOp) {
         }
         variable = DirectVariable(ctx, target, true).variable;
     }
-    RValue& current = variable->value;
-    if (current.isReal() && value->isReal()) {
-        // The usual counters and sums, without the general operator dispatch.
-        if (node.op == kTokAddAssign) {
-            current = current.real() + value->real();
-            return kCompleted;
-        }
-        if (node.op == kTokSubAssign) {
-            current = current.real() - value->real();
-            return kCompleted;
-        }
-    }
-    // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
-    if (node.op == kTokAddAssign && current.isString() && value->isString()) {
-        current.Append(value->text());
-        return kCompleted;
-    }
-    if (const char* error = ApplyBinary(CompoundOperator(node.op), current, *value, current)) {
-        return Fail(ctx, source.pos, error);
-    }
-    return kCompleted;
+    return CombineInPlace(ctx, node, variable->value, *value);
 }
 
 int Assign(RContext& ctx, const RToken& node) {
     const RToken& target = node.children[0];
-    const RToken& source = node.children[1];
-    if (target.access == kAccessLocal ||
-        (target.access == kAccessSelf && !(target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)))) {
-        return AssignDirect(ctx, node, target);
-    }
+    if (target.access == kAccessLocal || target.access == kAccessSelf) return AssignDirect(ctx, node, target);
     Reference ref;
     if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
     RValue value;
-    if (EvaluateExpression(ctx, source, value) != kCompleted) return kFailed;
+    if (EvaluateExpression(ctx, node.children[1], value) != kCompleted) return kFailed;
     const Direct direct = DirectVariable(ctx, target, node.op == kTokAssign);
-    if (direct.applies) {
-        if (node.op == kTokAssign) {
-            direct.variable->ElementForWrite(ref.index) = std::move(value);
-            return kCompleted;
-        }
-        RValue* current = direct.variable ? direct.variable->Element(ref.index) : nullptr;
-        if (!current) {
-            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
-            current = &DirectVariable(ctx, target, true).variable->ElementForWrite(ref.index);
-        }
-        if (node.op == kTokAddAssign && current->isString() && value.isString()) {
-            current->Append(value.text());
-            return kCompleted;
-        }
-        RValue combined;
-        if (const char* error = ApplyBinary(CompoundOperator(node.op), *current, value, combined)) {
-            return Fail(ctx, source.pos, error);
-        }
-        *current = std::move(combined);
+    if (!direct.applies) return AssignInScope(ctx, node, ref, std::move(value));
+    // An indexed local.
+    if (node.op == kTokAssign) {
+        direct.variable->ElementForWrite(ref.index) = std::move(value);
         return kCompleted;
     }
-    if (node.op != kTokAssign) {
-        RValue current;
-        if (!ReadInScope(ctx, ref.scope, ref.id, ref.index, current)) {
-            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
-            current = 0.0;
-        }
-        RValue combined;
-        if (const char* error = ApplyBinary(CompoundOperator(node.op), current, value, combined)) {
-            return Fail(ctx, source.pos, error);
-        }
-        value = std::move(combined);
+    RValue* current = direct.variable ? direct.variable->Element(ref.index) : nullptr;
+    if (!current) {
+        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+        current = &DirectVariable(ctx, target, true).variable->ElementForWrite(ref.index);
     }
-    if (!WriteInScope(ctx, ref.scope, ref.id, ref.index, value)) {
-        return Fail(ctx, node.pos, "Cannot assign to the variable");
-    }
-    return kCompleted;
+    return CombineInPlace(ctx, node, *current, value);
 }
 
 // Argument values of one call. Built-in handlers get all 16 (the unused ones real 0);

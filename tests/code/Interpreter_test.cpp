@@ -186,7 +186,11 @@ TEST_F(Interpreter, GlobalVariables) {
         {"show(g)", "3", ""},
         {"show(self.g)", "", "Unknown variable g"},
         {"global.h = 1; global.h += 2; show(global.h)", "3", ""},
+        {"globalvar cnt; cnt = 1; cnt += 2; show(global.cnt)", "3", ""},
     });
+    // The mark counts from the moment its statement runs, even inside the value.
+    DefineScript("mark", "globalvar late; return 5");
+    RunCases({{"late = mark(); show(global.late); x = self.late", "5", "Unknown variable late"}});
 }
 
 TEST_F(Interpreter, ArraysAndIndexErrors) {

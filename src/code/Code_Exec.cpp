@@ -25,16 +25,19 @@ int nesting = 0;  // executions in progress
 // The argument store is one global set of 16 values that a script call saves, fills
 // and restores. Here each call level has its own set and the store is the current
 // level's, which gives the caller its values back without copying them twice.
-using ArgumentSet = std::array<RValue, kMaxArguments>;
-
-ArgumentSet baseArguments;
+struct ArgumentLevel {
+    std::array<RValue, kMaxArguments> values;
+    // Entries from here on are real 0. Whoever takes the store by ArgumentStore() may
+    // write any entry, so that makes the whole level count as used.
+    int used = 0;
+};
 
 struct ArgumentFrames {
-    std::vector<std::unique_ptr<ArgumentSet>> frames;  // [0] stays null: level 0 is the base
+    std::vector<std::unique_ptr<ArgumentLevel>> levels;  // [0] is the store outside scripts
     size_t depth = 0;
-    ArgumentSet* current = &baseArguments;
+    ArgumentLevel* current;
 
-    ArgumentFrames() { frames.emplace_back(); }
+    ArgumentFrames() : current(levels.emplace_back(std::make_unique<ArgumentLevel>()).get()) {}
 };
 
 // At namespace scope, so that the hot reads of the arguments need no guard.
@@ -155,7 +158,7 @@ struct Direct {
             return variable ? &variable->value : nullptr;
         }
         case kAccessArgument:
-            return &(*Frames().current)[static_cast<size_t>(node.slot)];
+            return &Frames().current->values[static_cast<size_t>(node.slot)];
         default:
             return nullptr;
     }
@@ -490,7 +493,11 @@ int Switch(RContext& ctx, const RToken& node, RValue& result) {
 // level's, which gives the caller its values back without copying them twice.
 }  // namespace
 
-std::array<RValue, kMaxArguments>& ArgumentStore() { return *Frames().current; }
+std::array<RValue, kMaxArguments>& ArgumentStore() {
+    ArgumentLevel& level = *Frames().current;
+    level.used = kMaxArguments;
+    return level.values;
+}
 
 bool& ArgumentRelative() {
     static bool relative = false;
@@ -662,11 +669,12 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
     const RScript* script = ScriptAt(index);
     if (!script || !script->code) return false;
     ArgumentFrames& frames = Frames();
-    if (frames.depth + 1 == frames.frames.size()) frames.frames.push_back(std::make_unique<ArgumentSet>());
-    ArgumentSet& store = *frames.frames[frames.depth + 1];
-    for (int i = 0; i < argc; ++i) store[static_cast<size_t>(i)] = args[i];
+    if (frames.depth + 1 == frames.levels.size()) frames.levels.push_back(std::make_unique<ArgumentLevel>());
+    ArgumentLevel& level = *frames.levels[frames.depth + 1];
+    for (int i = 0; i < argc; ++i) level.values[static_cast<size_t>(i)] = args[i];
+    level.used = argc;
     ++frames.depth;
-    frames.current = &store;
+    frames.current = &level;
     result = 0.0;
     const bool ok = Run(self, other, *script->code, result);
     if (!ok) {
@@ -674,9 +682,9 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
         Errors().text = "In script " + script->name + ":\r" + Errors().text;
     }
     --frames.depth;
-    frames.current = frames.depth == 0 ? &baseArguments : frames.frames[frames.depth].get();
-    // Leave the level blank (all real 0) for the next call, releasing its strings now.
-    for (RValue& argument : store) argument = 0.0;
+    frames.current = frames.levels[frames.depth].get();
+    // Leave the level blank for the next call, releasing its strings now.
+    for (int i = 0; i < level.used; ++i) level.values[static_cast<size_t>(i)] = 0.0;
     return ok;
 }
 

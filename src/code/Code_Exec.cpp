@@ -170,8 +170,8 @@ int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
     return Fail(ctx, pos, message);
 }
 
-// Reads the variable of a node; `errorPos` is where an unknown variable is reported.
-int ReadVariableAt(RContext& ctx, const RToken& node, RValue& out, int32_t errorPos) {
+// Reads the variable of a node in full (scope, indices, then the store).
+int ReadVariable(RContext& ctx, const RToken& node, RValue& out) {
     Reference ref;
     if (ResolveReference(ctx, node, ref) != kCompleted) return kFailed;
     const Direct direct = DirectVariable(ctx, node, false);
@@ -189,7 +189,7 @@ int ReadVariableAt(RContext& ctx, const RToken& node, RValue& out, int32_t error
         out = 0.0;
         return kCompleted;
     }
-    return UnknownVariable(ctx, errorPos, ref.id, ref.index);
+    return UnknownVariable(ctx, node.pos, ref.id, ref.index);
 }
 
 int CompoundOperator(int32_t assignOp) {
@@ -514,17 +514,17 @@ int EvaluateExpression(RContext& ctx, const RToken& node, RValue& out) {
                 out = *value;
                 return kCompleted;
             }
-            return ReadVariableAt(ctx, node, out, node.pos);
+            return ReadVariable(ctx, node, out);
         case kAccessBuiltin:
             if (BuiltinVariableAt(node.op)->getter(ctx.self, 0, out)) return kCompleted;
-            return ReadVariableAt(ctx, node, out, node.pos);
+            return ReadVariable(ctx, node, out);
         default:
             break;
     }
     switch (node.kind) {
         case kNodeVariable:
         case kNodeFixedVariable:
-            return ReadVariableAt(ctx, node, out, node.pos);
+            return ReadVariable(ctx, node, out);
         case kNodeBinary: {
             const RToken& left = node.children[0];
             const RToken& right = node.children[1];

@@ -1,6 +1,9 @@
 #include "code/Code_Exec.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <utility>
@@ -16,11 +19,24 @@ namespace quillon {
 
 namespace {
 constexpr int kInlineSlots = 8;
-// Nested executions (script calls, code run from built-ins) stop here with an error
-// instead of overflowing the native stack.
-constexpr int kMaxNesting = 2000;
 
-int nesting = 0;  // executions in progress
+// Recursion may go as deep as the native stack allows: a nested execution (a script
+// call, code run from a built-in) that finds less than a safe margin of the stack left
+// stops with an error instead of overflowing it.
+int nesting = 0;                       // executions in progress
+uintptr_t stackBase = 0;               // where the outermost execution started
+size_t stackBudget = 0;                // bytes executions may use below it
+
+size_t StackBudget() {
+    constexpr size_t kDefault = 8u << 20;
+    constexpr size_t kMargin = 1u << 20;  // for the built-ins and the error report
+    rlimit limit{};
+    size_t size = kDefault;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        size = static_cast<size_t>(limit.rlim_cur);
+    }
+    return size > 2 * kMargin ? size - kMargin : size / 2;
+}
 
 // The argument store is one global set of 16 values that a script call saves, fills
 // and restores. Here each call level has its own set and the store is the current
@@ -625,7 +641,12 @@ namespace {
         RecordError(code, 1, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    if (nesting >= kMaxNesting) {
+    const char marker = 0;
+    const auto here = reinterpret_cast<uintptr_t>(&marker);
+    if (nesting == 0) {
+        stackBase = here;
+        if (stackBudget == 0) stackBudget = StackBudget();
+    } else if (stackBase > here && stackBase - here > stackBudget) {
         RecordError(code, 1, "Recursion too deep.");
         return false;
     }

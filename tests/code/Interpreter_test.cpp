@@ -299,6 +299,12 @@ TEST_F(Interpreter, CompoundAssignmentKeepsTheValueOnFailure) {
     EXPECT_EQ(ErrorMessage(RunCode("q -= 1").error), "Unknown variable q");
 }
 
+TEST_F(Interpreter, RunTimeErrorsAreLocated) {
+    EXPECT_EQ(RunCode("x = 1;\r\nif (x) {\r\n    y = x + zz\r\n}").error,
+              "Error in code at line 3:\r   \n    y = x + zz\r               ^\rat position 14: Unknown variable zz");
+    EXPECT_EQ(RunCode("zz + 1", true).error, "Error in expression:zz + 1\r position 1: Unknown variable zz");
+}
+
 TEST_F(Interpreter, ExecutionEntryPoints) {
     CCode uncompiled("x = 1", false);
     RValue result;

@@ -73,6 +73,16 @@ TEST_F(Registry, AllBuiltInVariables) {
     }
 }
 
+TEST_F(Registry, FunctionListing) {
+    const std::vector<std::string> lines = Lines(ListFunctions);
+    ASSERT_EQ(lines.size(), BuiltinFunctions().size());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "show -1"), lines.end());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const RFunction& f = BuiltinFunctions()[i];
+        EXPECT_EQ(lines[i], f.name + " " + std::to_string(f.argc));
+    }
+}
+
 TEST_F(Registry, VariableIdsAndNames) {
     const int32_t speed = VariableId("speed");
     EXPECT_LT(speed, 500);

@@ -17,7 +17,8 @@ constexpr int kLayerCount = 8;  // backgrounds and views
 struct RGameState {
     int32_t room = 0, room_first = 0, room_last = 0;
     int32_t transition_kind = 0, transition_steps = 80;
-    double score = 0, lives = -1, health = 100;
+    int32_t score = 0, lives = -1;
+    double health = 100;
     int32_t game_id = 0;
     std::string temp_directory;
     double room_width = 640, room_height = 480;

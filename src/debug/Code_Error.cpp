@@ -7,17 +7,6 @@
 
 namespace quillon {
 
-ErrorState& Errors() {
-    static ErrorState state;
-    return state;
-}
-
-void ClearErrorFlag() {
-    ErrorState& state = Errors();
-    state.flag = false;
-    state.text.clear();
-}
-
 std::string LocateError(std::string_view source, bool isProgram, int pos,
                         std::string_view message) {
     const int length = static_cast<int>(source.size());

@@ -164,7 +164,11 @@ private:
     size_t Block(size_t i, RToken& node) {
         node.kind = kNodeBlock;
         node.pos = Pos(i);
-        ++i;
+        return StatementsToBlockClose(i + 1, node);
+    }
+
+    // The statements of a block or switch body, from just past its '{' through its '}'.
+    size_t StatementsToBlockClose(size_t i, RToken& node) {
         while (!Failed() && Kind(i) != kTokBlockClose) {
             if (Kind(i) == kTokEnd) {
                 Error(i, "Symbol } expected.");
@@ -254,15 +258,7 @@ private:
             Error(i, "Symbol { expected.");
             return i;
         }
-        ++i;
-        while (!Failed() && Kind(i) != kTokBlockClose) {
-            if (Kind(i) == kTokEnd) {
-                Error(i, "Symbol } expected.");
-                return i;
-            }
-            i = Statement(i, Add(node));
-        }
-        return i + 1;
+        return StatementsToBlockClose(i + 1, node);
     }
 
     // case := 'case' expression ':'

@@ -318,7 +318,7 @@ void execute_file(CInstance* self, CInstance* other, int argc, RValue* args, RVa
     std::ifstream file;
     if (!std::filesystem::is_directory(path, error)) file.open(path, std::ios::binary);
     // A file that cannot be read cannot be executed either.
-    if (!file) return ReportRuntimeError(msg::kNoFileToExecute, false);
+    if (!file.is_open()) return ReportRuntimeError(msg::kNoFileToExecute, false);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ExecuteText(self, other, argc, args, JoinLines(bytes), msg::kFileNotCompiled, result);
 }

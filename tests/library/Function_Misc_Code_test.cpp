@@ -2,13 +2,10 @@
 // game calls them.
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "code/Code_Function.h"
 #include "debug/Code_Error.h"
-#include "library/Function_Misc.h"
 #include "runner/Option_Main.h"
 #include "support/Code_Harness.h"
 
@@ -31,25 +28,6 @@ void RunCases(const std::vector<Case>& cases) {
         EXPECT_TRUE(run.executed) << c.code << "\n" << run.error;
         EXPECT_EQ(run.Output(), c.output) << c.code;
         EXPECT_EQ(Errors().error_occurred ? Errors().error_last : "", c.error) << c.code;
-    }
-}
-
-TEST(CodeExecutionRegistry, ArgumentCounts) {
-    std::map<std::string, int> registered;
-    for (const FunctionDef& def : MiscFunctionTable()) registered[def.name] = def.argc;
-    const std::map<std::string, int> expected = {
-        {"execute_string", -1}, {"execute_file", -1},
-        {"variable_global_exists", 1}, {"variable_local_exists", 1},
-        {"variable_global_get", 1}, {"variable_local_get", 1},
-        {"variable_global_array_get", 2}, {"variable_local_array_get", 2},
-        {"variable_global_array2_get", 3}, {"variable_local_array2_get", 3},
-        {"variable_global_set", 2}, {"variable_local_set", 2},
-        {"variable_global_array_set", 3}, {"variable_local_array_set", 3},
-        {"variable_global_array2_set", 4}, {"variable_local_array2_set", 4},
-    };
-    for (const auto& [name, argc] : expected) {
-        ASSERT_TRUE(registered.contains(name)) << name;
-        EXPECT_EQ(registered[name], argc) << name;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "code/Code_Function.h"
 
+#include <limits>
 #include <ostream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "library/Function_Data_Structures.h"
 #include "library/Function_File.h"
@@ -20,9 +22,15 @@ std::vector<RScript>& Scripts() {
     static std::vector<RScript> scripts;
     return scripts;
 }
+// In registration order, which is the order of the name look-up.
 std::vector<RExtensionFunction>& Extensions() {
     static std::vector<RExtensionFunction> extensions;
     return extensions;
+}
+// The position in Extensions() of each id.
+std::unordered_map<int, size_t>& ExtensionPositions() {
+    static std::unordered_map<int, size_t> positions;
+    return positions;
 }
 }  // namespace
 
@@ -70,16 +78,21 @@ const RScript* ScriptAt(int index) {
     return &Scripts()[static_cast<size_t>(index)];
 }
 
-int AddExtensionFunction(std::string_view name, int argc, ExtensionHandler handler) {
-    Extensions().push_back(RExtensionFunction{std::string(name), argc, std::move(handler)});
-    return static_cast<int>(Extensions().size()) - 1;
+bool AddExtensionFunction(int id, std::string_view name, int argc, ExtensionHandler handler) {
+    if (id < 0 || id > std::numeric_limits<int>::max() - kExtensionIdBase) return false;
+    if (!ExtensionPositions().emplace(id, Extensions().size()).second) return false;
+    Extensions().push_back(RExtensionFunction{id, std::string(name), argc, std::move(handler)});
+    return true;
 }
 
-void ClearExtensionFunctions() { Extensions().clear(); }
+void ClearExtensionFunctions() {
+    Extensions().clear();
+    ExtensionPositions().clear();
+}
 
-const RExtensionFunction* ExtensionFunctionAt(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= Extensions().size()) return nullptr;
-    return &Extensions()[static_cast<size_t>(index)];
+const RExtensionFunction* ExtensionFunctionAt(int id) {
+    const auto found = ExtensionPositions().find(id);
+    return found == ExtensionPositions().end() ? nullptr : &Extensions()[found->second];
 }
 
 bool FindFunction(std::string_view name, int& id) {
@@ -90,7 +103,7 @@ bool FindFunction(std::string_view name, int& id) {
     const std::vector<RExtensionFunction>& extensions = Extensions();
     for (size_t i = 0; i < extensions.size(); ++i) {
         if (extensions[i].name == name) {
-            id = kExtensionIdBase + static_cast<int>(i);
+            id = kExtensionIdBase + extensions[i].id;
             return true;
         }
     }

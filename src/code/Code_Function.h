@@ -66,17 +66,22 @@ int FindScript(std::string_view name);  // index or -1
 const RScript* ScriptAt(int index);     // null for an invalid index
 
 // Extension functions (from extension packages) have their own calling shape: they
-// can fail, which ends the calling code. Function id 500000 + index.
+// can fail, which ends the calling code. Each keeps the id its package gave it, unique
+// across packages, so that actions bound by that id while the game file is read call
+// it: function id 500000 + that id.
 using ExtensionHandler = std::function<bool(CInstance* self, CInstance* other, int argc,
                                             RValue* args, RValue& result)>;
 struct RExtensionFunction {
+    int id;  // the package's own id
     std::string name;
     int argc;  // kAnyArgumentCount for 0..16 arguments
     ExtensionHandler handler;
 };
-int AddExtensionFunction(std::string_view name, int argc, ExtensionHandler handler);
+// Adds a function under its package's id; false (nothing added) for an id that is
+// negative, already taken, or too large for a function id.
+bool AddExtensionFunction(int id, std::string_view name, int argc, ExtensionHandler handler);
 void ClearExtensionFunctions();
-const RExtensionFunction* ExtensionFunctionAt(int index);
+const RExtensionFunction* ExtensionFunctionAt(int id);
 
 // Looks a called name up: scripts first, then extension functions, then built-in
 // functions. Returns false when nothing has the name.

@@ -3,15 +3,25 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "code/Code_Exec.h"
+#include "code/Code_Main.h"
+#include "code/Code_Variable.h"
+#include "code/Variable_Class.h"
+#include "debug/Code_Error.h"
 #include "library/Function_File.h"
 #include "library/Function_Math.h"
 #include "platform/Platform_Clipboard.h"
+#include "platform/Platform_Path.h"
 #include "platform/Platform_Process.h"
 
 namespace quillon {
@@ -250,11 +260,169 @@ std::optional<std::string> GetText(double date) {
     return parts ? std::optional<std::string>(Of(*parts)) : std::nullopt;
 }
 
+// ---- Code execution ------------------------------------------------------------------------
+
+namespace msg {
+constexpr std::string_view kNoFileToExecute = "Trying to execute non-existing file.";
+constexpr std::string_view kStringNotCompiled = "COMPILATION ERROR in string to be executed";
+constexpr std::string_view kFileNotCompiled = "COMPILATION ERROR in file to be executed";
+constexpr std::string_view kIndexTooLarge = "Array index >= 32000";
+constexpr std::string_view kNegativeIndex = "Negative array index";
+}  // namespace msg
+
+// Compiles `text` anew as a program and runs it with the caller's self and other, the
+// call's arguments after the first becoming argument0, argument1, ...; the caller's
+// arguments are restored afterwards. A compile error is shown under `header` and the game
+// goes on; a failure leaves the result at 0.
+void ExecuteText(CInstance* self, CInstance* other, int argc, const RValue* args,
+                 std::string_view text, std::string_view header, RValue& result) {
+    const std::array<RValue, kMaxArguments> saved = ArgumentStore();
+    std::array<RValue, kMaxArguments>& arguments = ArgumentStore();
+    for (int i = 0; i < kMaxArguments; ++i) {
+        arguments[static_cast<size_t>(i)] = i + 1 < argc ? args[i + 1] : RValue(0.0);
+    }
+    CCode code(text, false);
+    if (!Compile(code)) {
+        const std::string message = std::string(header) + "\r" + Errors().text;
+        // The calling code goes on, so its own errors must be recorded afresh.
+        ClearErrorFlag();
+        ShowError(message, false);
+    } else if (!ExecuteCodeReport(self, other, code, result)) {
+        result = 0.0;
+    }
+    ArgumentStore() = saved;
+}
+
+void execute_string(CInstance* self, CInstance* other, int argc, RValue* args, RValue& result) {
+    if (argc == 0) return;
+    ExecuteText(self, other, argc, args, args[0].text(), msg::kStringNotCompiled, result);
+}
+
+// The file's lines, each followed by a carriage return; a line ends at CR LF, CR or LF.
+std::string JoinLines(std::string_view bytes) {
+    std::string text;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        text.append(bytes.substr(start, end - start)).push_back('\r');
+        if (bytes.substr(end).starts_with("\r\n")) ++end;
+        start = end + 1;
+    }
+    return text;
+}
+
+void execute_file(CInstance* self, CInstance* other, int argc, RValue* args, RValue& result) {
+    if (argc == 0) return;
+    const std::filesystem::path path = platform::ResolvePath(args[0].text());
+    std::error_code error;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, error)) file.open(path, std::ios::binary);
+    // A file that cannot be read cannot be executed either.
+    if (!file.is_open()) return ReportRuntimeError(msg::kNoFileToExecute, false);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ExecuteText(self, other, argc, args, JoinLines(bytes), msg::kFileNotCompiled, result);
+}
+
+// ---- Variables by name ---------------------------------------------------------------------
+
+// The global forms see only the global store; the local ones see self's variables,
+// built-in ones included.
+enum class Scope { kGlobal, kLocal };
+
+template <Scope S>
+bool ReadByName(CInstance* self, std::string_view name, int64_t index, RValue& out) {
+    const int32_t id = VariableId(name);
+    if constexpr (S == Scope::kGlobal) {
+        return GetGlobal(id, index, out);
+    } else {
+        return self != nullptr && ReadInstanceVariable(self, id, index, out);
+    }
+}
+
+// A read-only built-in is left as it is, without a message.
+template <Scope S>
+void WriteByName(CInstance* self, std::string_view name, int64_t index, const RValue& value) {
+    const int32_t id = VariableId(name);
+    if constexpr (S == Scope::kGlobal) {
+        SetGlobal(id, index, value);
+    } else if (self != nullptr) {
+        WriteInstanceVariable(self, id, index, value);
+    }
+}
+
+// The flat index of the array forms' `Dimensions` index arguments; an index of 32000 or
+// more is reported and gives none, a negative one gives -1, which names no element.
+template <int Dimensions>
+std::optional<int64_t> FlatIndex(const RValue* indices) {
+    int64_t flat = 0;
+    bool negative = false;
+    for (int i = 0; i < Dimensions; ++i) {
+        const int64_t index = RoundToInt(indices[i].real());
+        if (index >= kArrayDimension) {
+            ReportRuntimeError(msg::kIndexTooLarge, false);
+            return std::nullopt;
+        }
+        negative = negative || index < 0;
+        if (!negative) flat = flat * kArrayDimension + index;
+    }
+    return negative ? -1 : flat;
+}
+
+template <Scope S>
+void VariableExists(CInstance* self, CInstance*, int, RValue* args, RValue& result) {
+    RValue value;
+    result = ReadByName<S>(self, args[0].text(), 0, value) ? 1.0 : 0.0;
+}
+
+// A missing variable or element reads as the real 0.
+template <Scope S, int Dimensions>
+void VariableGet(CInstance* self, CInstance*, int, RValue* args, RValue& result) {
+    const std::optional<int64_t> index = FlatIndex<Dimensions>(args + 1);
+    if (!index || *index < 0) return;
+    RValue value;
+    if (ReadByName<S>(self, args[0].text(), *index, value)) result = std::move(value);
+}
+
+template <Scope S, int Dimensions>
+void VariableSet(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const std::optional<int64_t> index = FlatIndex<Dimensions>(args + 1);
+    if (!index) return;
+    if (*index < 0) return ReportRuntimeError(msg::kNegativeIndex, false);
+    WriteByName<S>(self, args[0].text(), *index, args[1 + Dimensions]);
+}
+
+template <Scope S, int Dimensions>
+constexpr FunctionDef GetDef(const char* name) {
+    return FunctionDef{name, &VariableGet<S, Dimensions>, 1 + Dimensions};
+}
+template <Scope S, int Dimensions>
+constexpr FunctionDef SetDef(const char* name) {
+    return FunctionDef{name, &VariableSet<S, Dimensions>, 2 + Dimensions};
+}
+
 // ---- Registration --------------------------------------------------------------------------
 
 constexpr FunctionDef kMiscFunctions[] = {
     Def<show_debug_message>("show_debug_message"),
     Def<set_program_priority>("set_program_priority"),
+
+    {"execute_string", execute_string, kAnyArgumentCount},
+    {"execute_file", execute_file, kAnyArgumentCount},
+
+    {"variable_global_exists", VariableExists<Scope::kGlobal>, 1},
+    {"variable_local_exists", VariableExists<Scope::kLocal>, 1},
+    GetDef<Scope::kGlobal, 0>("variable_global_get"),
+    GetDef<Scope::kGlobal, 1>("variable_global_array_get"),
+    GetDef<Scope::kGlobal, 2>("variable_global_array2_get"),
+    GetDef<Scope::kLocal, 0>("variable_local_get"),
+    GetDef<Scope::kLocal, 1>("variable_local_array_get"),
+    GetDef<Scope::kLocal, 2>("variable_local_array2_get"),
+    SetDef<Scope::kGlobal, 0>("variable_global_set"),
+    SetDef<Scope::kGlobal, 1>("variable_global_array_set"),
+    SetDef<Scope::kGlobal, 2>("variable_global_array2_set"),
+    SetDef<Scope::kLocal, 0>("variable_local_set"),
+    SetDef<Scope::kLocal, 1>("variable_local_array_set"),
+    SetDef<Scope::kLocal, 2>("variable_local_array2_set"),
 
     Def<clipboard_has_text>("clipboard_has_text"),
     Def<clipboard_get_text>("clipboard_get_text"),

@@ -1,5 +1,5 @@
-// Miscellaneous built-in functions: debug messages, the program's priority, the clipboard,
-// and dates and times.
+// Miscellaneous built-in functions: debug messages, the program's priority, running code
+// from a string or a file, variables by name, the clipboard, and dates and times.
 //
 // Dates are reals: the whole part counts days from 30 December 1899 (day 0), the fraction
 // is the time of day; before day 0 the fraction is taken away from the date. The calendar

@@ -276,7 +276,7 @@ TEST_F(Interpreter, WithVisitsOnlyTheInstancesThatExistedAtItsStart) {
     AddRoomInstance(3, 100001);
     AddRoomInstance(3, 100002);
     // An extension function stands in for instance creation, which the room brings later.
-    AddExtensionFunction("spawn", 0, [](CInstance*, CInstance*, int, RValue*, RValue&) {
+    AddExtensionFunction(0, "spawn", 0, [](CInstance*, CInstance*, int, RValue*, RValue&) {
         AddRoomInstance(3, 100100 + static_cast<int32_t>(RoomInstances().size()));
         return true;
     });

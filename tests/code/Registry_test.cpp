@@ -1,5 +1,6 @@
 // The registries: functions with scripts and extension functions before built-ins,
 // the 155 built-in variables, the 289 constants and the game's own constants.
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -102,13 +103,15 @@ TEST_F(Registry, FunctionNamespaceOrder) {
     EXPECT_LT(id, 100000);
     EXPECT_EQ(FunctionArgCount(id), -1);
 
-    AddExtensionFunction("ext_twice", 1, [](CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    // The id is the package's own, not the order of registration.
+    ASSERT_TRUE(AddExtensionFunction(7, "ext_twice", 1, [](CInstance*, CInstance*, int, RValue* args, RValue& result) {
         result = args[0].real() * 2;
         return true;
-    });
+    }));
     ASSERT_TRUE(FindFunction("ext_twice", id));
-    EXPECT_EQ(id, 500000);
+    EXPECT_EQ(id, 500007);
     EXPECT_EQ(FunctionArgCount(id), 1);
+    EXPECT_EQ(FunctionArgCount(500000), kNoSuchFunction);
     EXPECT_EQ(RunCode("show(ext_twice(4))").Output(), "8");
     EXPECT_EQ(ErrorMessage(RunCode("show(ext_twice(4, 5))").error),
               "Wrong number of arguments to function or script.");
@@ -129,11 +132,43 @@ TEST_F(Registry, FunctionNamespaceOrder) {
 }
 
 TEST_F(Registry, FailingExtensionFunctionStopsTheCode) {
-    AddExtensionFunction("ext_fail", 0, [](CInstance*, CInstance*, int, RValue*, RValue&) { return false; });
+    AddExtensionFunction(0, "ext_fail", 0, [](CInstance*, CInstance*, int, RValue*, RValue&) { return false; });
     const CodeRun run = RunCode("ext_fail(); show(1)");
     EXPECT_FALSE(run.executed);
     EXPECT_EQ(run.Output(), "");
     ClearExtensionFunctions();
+}
+
+TEST_F(Registry, ExtensionFunctionIdsAreThePackagesOwn) {
+    const auto returning = [](double value) {
+        return [value](CInstance*, CInstance*, int, RValue*, RValue& result) {
+            result = value;
+            return true;
+        };
+    };
+    ASSERT_TRUE(AddExtensionFunction(12, "ext_same", 0, returning(1)));
+    ASSERT_TRUE(AddExtensionFunction(3, "ext_same", 0, returning(2)));
+    ASSERT_TRUE(AddExtensionFunction(5, "ext_other", 2, returning(3)));
+    // Refused: an id taken already, a negative one, one whose function id overflows.
+    EXPECT_FALSE(AddExtensionFunction(3, "ext_again", 0, returning(4)));
+    EXPECT_FALSE(AddExtensionFunction(-1, "ext_negative", 0, returning(5)));
+    EXPECT_FALSE(AddExtensionFunction(std::numeric_limits<int>::max(), "ext_huge", 0, returning(6)));
+    int id = 0;
+    EXPECT_FALSE(FindFunction("ext_again", id));
+    EXPECT_FALSE(FindFunction("ext_negative", id));
+    EXPECT_FALSE(FindFunction("ext_huge", id));
+
+    // Of two functions with one name, the first registered is found, under its own id.
+    ASSERT_TRUE(FindFunction("ext_same", id));
+    EXPECT_EQ(id, 500012);
+    EXPECT_EQ(RunCode("return ext_same()").result.real(), 1);
+    ASSERT_NE(ExtensionFunctionAt(3), nullptr);
+    EXPECT_EQ(ExtensionFunctionAt(3)->name, "ext_same");
+    EXPECT_EQ(FunctionArgCount(500005), 2);
+    EXPECT_EQ(ExtensionFunctionAt(0), nullptr);
+    ClearExtensionFunctions();
+    EXPECT_FALSE(FindFunction("ext_same", id));
+    EXPECT_EQ(ExtensionFunctionAt(12), nullptr);
 }
 
 TEST_F(Registry, ScriptNamesAreConstants) {

@@ -24,7 +24,12 @@ TEST(MiscFunctionRegistry, ArgumentCountsAreTheDocumentedOnes) {
         {"clipboard_get_text", 0}, {"clipboard_set_text", 1}, {"date_current_datetime", 0},
         {"date_current_date", 0}, {"date_current_time", 0}, {"date_create_datetime", 6},
         {"date_create_date", 3}, {"date_create_time", 3}, {"date_valid_datetime", 6},
-        {"date_valid_date", 3}, {"date_valid_time", 3},
+        {"date_valid_date", 3}, {"date_valid_time", 3}, {"execute_string", -1}, {"execute_file", -1},
+        {"variable_global_exists", 1}, {"variable_local_exists", 1}, {"variable_global_get", 1},
+        {"variable_local_get", 1}, {"variable_global_array_get", 2}, {"variable_local_array_get", 2},
+        {"variable_global_array2_get", 3}, {"variable_local_array2_get", 3}, {"variable_global_set", 2},
+        {"variable_local_set", 2}, {"variable_global_array_set", 3}, {"variable_local_array_set", 3},
+        {"variable_global_array2_set", 4}, {"variable_local_array2_set", 4},
     };
     for (const char* name : {"date_inc_year", "date_inc_month", "date_inc_week", "date_inc_day",
                              "date_inc_hour", "date_inc_minute", "date_inc_second", "date_year_span",

@@ -244,6 +244,55 @@ TEST(ActionBinding, ScriptsThenExtensionsThenBuiltins) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST(ActionBinding, BoundExtensionActionCallsTheFunctionOfThatName) {
+    LoadScripts({});
+    // Package ids in neither registration nor name order.
+    pack::ExtensionPackageRecord package;
+    pack::ExtensionFileRecord file;
+    file.kind = 3;
+    pack::ExtensionFunctionRecord late, early;
+    late.name = "ext_late";
+    late.id = 42;
+    early.name = "ext_early";
+    early.id = 3;
+    file.functions = {late, early};
+    package.files = {file};
+    CStream s = StreamOf(pack::WriteExtensionSection(700, {package}));
+    ASSERT_TRUE(LoadExtensionSection(s));
+    // The functions join the registry in package order, as preparing the packages does;
+    // each answers its own name.
+    ClearExtensionFunctions();
+    for (const CExtensionFunction& f : ExtensionPackages()[0]->files[0].functions) {
+        ASSERT_TRUE(AddExtensionFunction(f.id, f.name, f.argument_count,
+                                         [name = f.name](CInstance*, CInstance*, int, RValue*, RValue& result) {
+                                             result = RValue(name);
+                                             return true;
+                                         }));
+    }
+    pack::ObjectRecord record;
+    record.events = {{ev_step, 0, {400, {CallAction("ext_early"), CallAction("ext_late")}}}};
+    const CObject* object = ReadObject(record);
+    ASSERT_NE(object, nullptr);
+    const std::vector<CAction>& actions = object->GetEvent(ev_step, 0)->actions;
+    ASSERT_EQ(actions.size(), 2u);
+    const std::pair<std::string, int32_t> expected[] = {{"ext_early", 500003}, {"ext_late", 500042}};
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const auto& [name, index] = expected[i];
+        EXPECT_EQ(actions[i].function_index, index);
+        const RExtensionFunction* function = ExtensionFunctionAt(actions[i].function_index - kExtensionIdBase);
+        ASSERT_NE(function, nullptr) << name;
+        EXPECT_EQ(function->name, name);
+        RValue result;
+        EXPECT_TRUE(function->handler(nullptr, nullptr, 0, nullptr, result));
+        EXPECT_EQ(result.textCopy(), name);
+        // Code that calls the name reaches the same function.
+        int id = 0;
+        EXPECT_TRUE(FindFunction(name, id));
+        EXPECT_EQ(id, index);
+    }
+    ClearExtensionFunctions();
+}
+
 TEST(ActionBinding, UnboundFunctionCallsAreReportedOnceEach) {
     LoadScripts({});
     LoadExtensionFunction("unused", 0);

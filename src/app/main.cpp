@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/Command_Line.h"
+#include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
 #include "platform/Platform.h"
 #include "platform/Signals.h"
@@ -45,6 +47,8 @@ int Run(const CommandLine& line) {
     TempDirectoryGuard guard;
     CreateTempDirectory(fs::absolute(game).parent_path());
     RegisterBuiltinFunctions();
+    RegisterBuiltinVariables();
+    RegisterBuiltinConstants();
 
     if (!LoadAndRun(game)) return kStartupFailed;
     return Errors().aborting ? kFatalError : kEndedNormally;

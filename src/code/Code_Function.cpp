@@ -3,6 +3,10 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "runtime/Event_Main.h"
+#include "runtime/Function_Instance.h"
+#include "runtime/Room_Main.h"
+
 namespace quillon {
 
 namespace {
@@ -35,6 +39,9 @@ void AddFunctions(std::span<const FunctionDef> table) {
 void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
+    AddFunctions(EventFunctions());
+    AddFunctions(RoomFunctions());
+    AddFunctions(InstanceFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

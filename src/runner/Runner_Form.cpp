@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 
+#include "code/Event_Action.h"
 #include "platform/Message_Box.h"
 #include "platform/Platform.h"
 #include "resources/Resource_Sections.h"
@@ -64,11 +65,11 @@ struct PreparationStep {
 const PreparationStep kPreparation[] = {
     {50, "Extracting included files", nullptr, nullptr},
     {55, "Preparing extension pacakges", nullptr, "Failed to prepare extension packages."},
-    {60, "Preparing constants", nullptr, "Failed to define the constants."},
-    {61, "Preparing triggers", nullptr, "Failed to prepare triggers."},
-    {62, "Compiling scripts", nullptr, "Failed to compile the scripts."},
-    {70, "Compiling time line actions", nullptr, "Failed to compile the actions in the time lines."},
-    {72, "Compiling object actions", nullptr, "Failed to compile the actions in the objects."},
+    {60, "Preparing constants", DefineConstants, "Failed to define the constants."},
+    {61, "Preparing triggers", CompileTriggers, "Failed to prepare triggers."},
+    {62, "Compiling scripts", CompileScripts, "Failed to compile the scripts."},
+    {70, "Compiling time line actions", CompileTimeLines, "Failed to compile the actions in the time lines."},
+    {72, "Compiling object actions", CompileObjects, "Failed to compile the actions in the objects."},
     {80, "Preparing sounds", nullptr, nullptr},
     {90, "Preparing graphics", nullptr, nullptr},
 };

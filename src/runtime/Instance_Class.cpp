@@ -49,9 +49,9 @@ CRoomInstances*& Current() {
 constexpr double kRadians = std::numbers::pi / 180.0;
 
 // Motion values within 0.0001 of an integer become that integer, so that a speed of 2
-// at direction 90 gives an hspeed of exactly 0.
+// at direction 90 gives an hspeed of exactly 0 (never -0, which would show as "-0").
 double SnapToInteger(double value) {
-    const double nearest = std::round(value);
+    const double nearest = std::round(value) + 0.0;
     return std::fabs(value - nearest) < 0.0001 ? nearest : value;
 }
 

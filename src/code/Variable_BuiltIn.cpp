@@ -12,6 +12,7 @@
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
 #include "runner/Option_Main.h"
+#include "runner/Temp_Directory.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 
@@ -111,6 +112,11 @@ bool GetProgramDirectory(CInstance*, int64_t, RValue& out) {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     out = RValue(error ? std::string() : program.parent_path().string());
+    return true;
+}
+
+bool GetTempDirectory(CInstance*, int64_t, RValue& out) {
+    out = RValue(TempDirectory().string());
     return true;
 }
 
@@ -221,7 +227,7 @@ const VariableDef kBuiltinVariables[] = {
     {"health", GetGame<&RGameState::health>, SetHealth},
     {"game_id", GetGame<&RGameState::game_id>, nullptr},
     {"working_directory", GetWorkingDirectory, nullptr},
-    {"temp_directory", GetGame<&RGameState::temp_directory>, nullptr},
+    {"temp_directory", GetTempDirectory, nullptr},
     {"program_directory", GetProgramDirectory, nullptr},
     {"instance_count", GetInstanceCount, nullptr},
     {"instance_id", GetInstanceId, nullptr},

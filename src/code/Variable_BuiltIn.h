@@ -20,7 +20,6 @@ struct RGameState {
     int32_t score = 0, lives = -1;
     double health = 100;
     int32_t game_id = 0;
-    std::string temp_directory;
     int32_t background_color = 0xC0C0C0;
     bool background_showcolor = true;
     std::array<bool, kLayerCount> background_visible{}, background_foreground{};

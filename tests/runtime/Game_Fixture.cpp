@@ -124,7 +124,8 @@ void GameTest::Start(const pack::GameResources& resources, const pack::SettingsR
     ASSERT_TRUE(Load(resources, settings)) << Errors().error_last;
     Control().running = true;
     StartGame();
-    ASSERT_TRUE(HandlePendingChange());
+    // A change asked for while the first room starts happens before the first step.
+    HandlePendingChange();
 }
 
 bool GameTest::Steps(int count) {

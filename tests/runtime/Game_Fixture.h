@@ -33,7 +33,8 @@ protected:
 
     // Reads and prepares the game as start-up does; false when that failed.
     bool Load(const pack::GameResources& resources, const pack::SettingsRecord& settings = {}, int32_t gameId = 7);
-    // Loads (expecting success) and starts the game.
+    // Loads (expecting success) and starts the game, carrying out a room change asked
+    // for at the start.
     void Start(const pack::GameResources& resources, const pack::SettingsRecord& settings = {});
     // Performs steps as the main loop does, carrying out room changes between them;
     // false when the game ended.

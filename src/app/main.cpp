@@ -8,6 +8,7 @@
 #include "app/Command_Line.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
 #include "platform/Platform.h"
@@ -30,6 +31,13 @@ fs::path OwnExecutable() {
     return error ? fs::path() : self;
 }
 
+// The built-in functions, variables and constants, registered once at start.
+void RegisterBuiltins() {
+    RegisterBuiltinFunctions();
+    RegisterBuiltinVariables();
+    RegisterBuiltinConstants();
+}
+
 // The temporary directory goes with the process, however the run ends.
 struct TempDirectoryGuard {
     ~TempDirectoryGuard() { RemoveTempDirectory(); }
@@ -46,11 +54,10 @@ int Run(const CommandLine& line) {
     const fs::path game = line.game.empty() ? OwnExecutable() : fs::path(line.game);
     TempDirectoryGuard guard;
     CreateTempDirectory(fs::absolute(game).parent_path());
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
 
     if (!LoadAndRun(game)) return kStartupFailed;
+    CleanUp();
     return Errors().aborting ? kFatalError : kEndedNormally;
 }
 
@@ -71,13 +78,17 @@ int main(int argc, char** argv) {
             std::printf("quillon %s\n", QUILLON_VERSION_STRING);
             return kEndedNormally;
         case CommandLine::Action::ListFunctions:
-            RegisterBuiltinFunctions();
-            for (const RFunction& f : BuiltinFunctions()) std::cout << f.name << ' ' << f.argc << '\n';
+            RegisterBuiltins();
+            ListFunctions(std::cout);
             return kEndedNormally;
         case CommandLine::Action::ListVariables:
+            RegisterBuiltins();
+            ListVariables(std::cout);
+            return kEndedNormally;
         case CommandLine::Action::ListConstants:
-            std::fprintf(stderr, "quillon: this build has no registry of that kind yet\n");
-            return kBadCommandLine;
+            RegisterBuiltins();
+            ListConstants(std::cout);
+            return kEndedNormally;
         case CommandLine::Action::Run:
             break;
     }

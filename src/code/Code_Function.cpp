@@ -3,6 +3,9 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "library/Function_Data_Structures.h"
+#include "library/Function_Math.h"
+#include "library/Function_Resource.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/Room_Main.h"
@@ -39,6 +42,9 @@ void AddFunctions(std::span<const FunctionDef> table) {
 void RegisterBuiltinFunctions() {
     if (!Registry().empty()) return;
     // One line per library module, in registration order.
+    AddFunctions(MathFunctions());
+    AddFunctions(DataStructureFunctions());
+    AddFunctions(ResourceFunctions());
     AddFunctions(EventFunctions());
     AddFunctions(RoomFunctions());
     AddFunctions(InstanceFunctions());

@@ -4,13 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/Code_Phase2.h"
 #include "debug/Code_Error.h"
-#include "platform/Message_Box.h"
 #include "resources/Resource_Sections.h"
 
 namespace quillon {
@@ -235,15 +233,7 @@ bool CompileTriggers() {
     });
 }
 
-bool DefineConstants() {
-    SetResourceNameFinder(FindResourceName);
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const RGameConstant& constant : GameConstants()) pairs.emplace_back(constant.name, constant.value);
-    std::string message;
-    if (DefineGameConstants(pairs, message)) return true;
-    platform::ShowMessageBox(message, true);
-    return false;
-}
+void InstallResourceNameFinder() { SetResourceNameFinder(FindResourceName); }
 
 const CCode* TriggerCondition(int32_t index) {
     const std::vector<std::shared_ptr<CCode>>& triggers = Store().triggers;

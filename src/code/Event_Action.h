@@ -36,7 +36,10 @@ bool CompileScripts();
 bool CompileTimeLines();
 bool CompileObjects();
 bool CompileTriggers();
-bool DefineConstants();  // the game's constants, after the resource names are known
+
+// Lets code name resources (objects, sprites, ..., rooms, trigger constants) as
+// constants holding their index; done before the game's constants are defined.
+void InstallResourceNameFinder();
 
 // The compiled condition of a trigger, or null (no trigger or nothing compiled).
 const CCode* TriggerCondition(int32_t index);

@@ -4,10 +4,12 @@
 #include <exception>
 #include <fstream>
 
+#include "code/Code_Constant.h"
 #include "code/Event_Action.h"
 #include "platform/Message_Box.h"
 #include "platform/Platform.h"
 #include "resources/Resource_Sections.h"
+#include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Support_Stream.h"
@@ -53,6 +55,21 @@ const Section kSections[] = {
     {49, "Loading room order", LoadRoomOrder},
 };
 
+bool ExportIncludedFiles() {
+    ExportAllIncludedFiles(TempDirectory());
+    return true;
+}
+
+bool DefineConstants() {
+    InstallResourceNameFinder();
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const RGameConstant& constant : GameConstants()) pairs.emplace_back(constant.name, constant.value);
+    std::string message;
+    if (DefineGameConstants(pairs, message)) return true;
+    platform::ShowMessageBox(message);
+    return false;
+}
+
 struct PreparationStep {
     int progress;
     const char* text;
@@ -63,7 +80,7 @@ struct PreparationStep {
 // The preparation after loading. A step without a function has nothing to do in this
 // build (its subsystem prepares itself on first use or is not present).
 const PreparationStep kPreparation[] = {
-    {50, "Extracting included files", nullptr, nullptr},
+    {50, "Extracting included files", ExportIncludedFiles, nullptr},
     {55, "Preparing extension pacakges", nullptr, "Failed to prepare extension packages."},
     {60, "Preparing constants", DefineConstants, "Failed to define the constants."},
     {61, "Preparing triggers", CompileTriggers, "Failed to prepare triggers."},
@@ -182,5 +199,7 @@ bool LoadAndRun(const fs::path& gameFile) {
     }
     return true;
 }
+
+void CleanUp() { RemoveAllIncludedFiles(TempDirectory()); }
 
 }  // namespace quillon

@@ -41,4 +41,8 @@ bool PrepareGame();
 // Reads, prepares and runs the game; false when the runner must end at once.
 bool LoadAndRun(const std::filesystem::path& gameFile);
 
+// After a run: releases what the game acquired and removes the included files marked
+// for removal at the end.
+void CleanUp();
+
 }  // namespace quillon

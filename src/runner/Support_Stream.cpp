@@ -115,7 +115,7 @@ void CStream::WriteBytes(const void* source, size_t count) {
     const auto* p = static_cast<const uint8_t*>(source);
     if (position_ > data_.size()) data_.resize(position_);
     const size_t overlap = std::min(count, data_.size() - position_);
-    std::memcpy(data_.data() + position_, p, overlap);
+    if (overlap != 0) std::memcpy(data_.data() + position_, p, overlap);  // an empty vector has no data()
     data_.insert(data_.end(), p + overlap, p + count);
     position_ += count;
 }

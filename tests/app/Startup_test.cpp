@@ -1,6 +1,7 @@
 // Whole-runner start-up: the built `quillon` runs on game files made by the writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -139,6 +140,34 @@ TEST(Startup, ASelfContainedExecutableFindsItsOwnData) {
     EXPECT_TRUE(tmp.empty());
 }
 
+TEST(Startup, ABadGameConstantStopsTheGame) {
+    struct Case { std::vector<pack::ConstantRecord> constants; const char* err; };
+    const Case cases[] = {
+        {{{"2x", "1"}}, "Constant name 2x  is not valid.\nFailed to define the constants.\n"},
+        {{{"B", "A * 2"}, {"A", "5"}}, "Value for constant B  is not valid.\nFailed to define the constants.\n"},
+        {{{" A", "5"}, {"B", "A * 2"}}, ""},
+    };
+    for (const Case& c : cases) {
+        pack::GameResources resources = pack::EmptyGame();
+        resources.constants = c.constants;
+        const Outcome o = RunGameFile(PlaceAt(GameData(GameWith(resources)), pack::kFirstDataOffset),
+                                      {"--max-steps", "1"});
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(o.status, *c.err ? 1 : 0) << o.err;
+    }
+}
+
+TEST(Startup, TerminationEndsTheGameAndRemovesTheTemporaryDirectory) {
+    ScratchFolder folder, tmp;
+    const auto path = folder.path() / "game.exe";
+    test::WriteFile(path, PlaceAt(GameData(GameWith(pack::EmptyGame())), pack::kFirstDataOffset));
+    // Windowed pacing (not headless) keeps the game running until the signal comes.
+    const auto r = RunProgram(QUILLON_RUNNER_PATH, {path.string()},
+                              {{"TMPDIR", tmp.path().string()}, {"SDL_VIDEODRIVER", "offscreen"}}, 60, 500);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(tmp.empty());
+}
+
 TEST(Startup, MissingGameFileCannotBeRead) {
     ScratchFolder tmp;
     const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--headless", (tmp.path() / "absent.exe").string()});
@@ -150,6 +179,30 @@ TEST(Startup, BadCommandLineIsStatusTwo) {
     const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--no-such-option"});
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_NE(r.err.find("unknown option"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+size_t CountLines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(CommandLineListings, PrintTheRegistries) {
+    const auto constants = test::RunProgram(QUILLON_RUNNER_PATH, {"--list-constants"});
+    EXPECT_EQ(constants.exit_status, 0);
+    EXPECT_EQ(CountLines(constants.out), 289u);
+    for (const char* line : {"\npi 3.141592653589793\n", "\nc_orange 4235519\n", "\ncr_arrrow -2\n", "\nlocal -7\n"}) {
+        EXPECT_NE(constants.out.find(line), std::string::npos) << line;
+    }
+    const auto variables = test::RunProgram(QUILLON_RUNNER_PATH, {"--list-variables"});
+    EXPECT_EQ(variables.exit_status, 0);
+    EXPECT_EQ(CountLines(variables.out), 155u);
+    EXPECT_EQ(variables.out.rfind("argument_relative\n", 0), 0u);
+    const auto version = test::RunProgram(QUILLON_RUNNER_PATH, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("quillon ", 0), 0u);
 }
 
 }  // namespace

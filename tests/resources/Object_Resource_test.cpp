@@ -21,6 +21,7 @@ void NoOp(CInstance*, CInstance*, int, RValue*, RValue&) {}
 // Built-in functions the binding tests find by name, registered once.
 int32_t BuiltinIndex(const std::string& name) {
     static const bool registered = [] {
+        RegisterBuiltinFunctions();  // first, or the library tables would never register
         AddFunction("test_builtin_action", NoOp, 2);
         AddFunction("test_shared_name", NoOp, 0);
         return true;

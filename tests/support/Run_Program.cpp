@@ -28,7 +28,8 @@ std::string Slurp(const fs::path& path) {
 }  // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& environment, int timeoutSeconds) {
+                         const std::map<std::string, std::string>& environment, int timeoutSeconds,
+                         int terminateAfterMs) {
     ScratchFolder capture;
     const fs::path outPath = capture.path() / "out", errPath = capture.path() / "err";
 
@@ -63,8 +64,15 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
     ProgramResult result;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(timeoutSeconds);
+    bool terminated = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (!terminated && terminateAfterMs >= 0 &&
+            std::chrono::steady_clock::now() > start + std::chrono::milliseconds(terminateAfterMs)) {
+            kill(pid, SIGTERM);
+            terminated = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

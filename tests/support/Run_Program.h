@@ -16,9 +16,10 @@ struct ProgramResult {
 
 // Runs `program` with `args`; `environment` entries are added to or replace the current
 // environment. Gives up after `timeoutSeconds` (the program is killed, exit_status -1).
+// With `terminateAfterMs` ≥ 0 the program is sent SIGTERM once that time has passed.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment = {},
-                         int timeoutSeconds = 60);
+                         int timeoutSeconds = 60, int terminateAfterMs = -1);
 
 // A fresh empty folder, removed with its contents when the object goes.
 class ScratchFolder {

@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
     try {
         const GameFile game = ReadProject(project);
         std::mt19937 random(std::random_device{}());
-        Bytes data = WriteGameData(game, random);
-        if (!runner.empty()) data = AppendToRunner(ReadWholeFile(runner), data);
-        WriteFileAtomically(output, data, !runner.empty());
+        // Without a runner the data still goes where the runner searches for it.
+        const Bytes prefix = runner.empty() ? Bytes() : ReadWholeFile(runner);
+        WriteFileAtomically(output, AppendToRunner(prefix, WriteGameData(game, random)), !runner.empty());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillon-pack: %s\n", e.what());
         return 1;

@@ -1,0 +1,2 @@
+// Prints its argument once, when the greeter is created.
+show_debug_message(argument0);

@@ -1,0 +1,983 @@
+#include "library/Function_Data_Structures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debug/Code_Error.h"
+#include "library/Function_Math.h"
+#include "runner/Support_Stream.h"
+
+namespace quillon {
+
+namespace {
+
+double g_precision = 1e-8;
+
+// ---- String form ------------------------------------------------------------------
+//
+// A value is always its int kind, double real and string text, whatever the kind.
+// Reading throws StreamError on truncated or inconsistent data; the caller then leaves
+// the container as it was.
+
+void WriteValue(CStream& stream, const RValue& value) {
+    stream.WriteInteger(value.kind());
+    stream.WriteDouble(value.real());
+    stream.WriteString(value.text());
+}
+
+void WriteValues(CStream& stream, const std::vector<RValue>& values) {
+    for (const RValue& value : values) WriteValue(stream, value);
+}
+
+void WriteCount(CStream& stream, size_t count) { stream.WriteInteger(static_cast<int32_t>(count)); }
+
+RValue ReadValue(CStream& stream) {
+    const int32_t kind = stream.ReadInteger();
+    const double real = stream.ReadDouble();
+    std::string text = stream.ReadString();
+    if (kind == RValue::kReal) return real;
+    if (kind == RValue::kString) return RValue(text);
+    throw StreamError("unknown value kind");
+}
+
+// A count of items, each made of `values_each` value records of at least 16 bytes: more
+// than the rest of the data can hold is corrupt, and refusing it before reading keeps
+// garbage from reserving memory.
+size_t CheckCount(const CStream& stream, int64_t count, size_t values_each = 1) {
+    constexpr size_t kSmallestValue = 16;
+    const size_t left = stream.Size() - std::min(stream.Position(), stream.Size());
+    if (count < 0 || static_cast<uint64_t>(count) > left / (kSmallestValue * values_each)) {
+        throw StreamError("count beyond the data");
+    }
+    return static_cast<size_t>(count);
+}
+
+std::vector<RValue> ReadValues(CStream& stream, size_t count) {
+    std::vector<RValue> values;
+    values.reserve(count);
+    for (size_t i = 0; i < count; ++i) values.push_back(ReadValue(stream));
+    return values;
+}
+
+// ---- Containers -------------------------------------------------------------------
+//
+// Each kind has its format number (the first integer of its string form), Write and Read
+// of what follows that number, and the size and clearing the shared handlers use.
+
+class CDS_Stack {
+public:
+    static constexpr int32_t kFormat = 101;
+    std::vector<RValue> items;  // bottom first
+
+    size_t Size() const { return items.size(); }
+    void Clear() { items.clear(); }
+    void Write(CStream& stream) const {
+        WriteCount(stream, items.size());
+        WriteValues(stream, items);
+    }
+    void Read(CStream& stream) { items = ReadValues(stream, CheckCount(stream, stream.ReadInteger())); }
+};
+
+class CDS_Queue {
+public:
+    static constexpr int32_t kFormat = 201;
+    // The whole array up to the end position: consumed slots before `head` keep their
+    // values until the queue moves its contents to the front.
+    std::vector<RValue> items;
+    size_t head = 0;
+
+    size_t Size() const { return items.size() - head; }
+    void Clear() {
+        items.clear();
+        head = 0;
+    }
+    RValue Dequeue() {
+        if (Size() == 0) return RValue();
+        RValue value = items[head++];
+        if (head >= 17 && head > items.size() / 2.0) {
+            items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
+        }
+        return value;
+    }
+    // The allocated length is written as the end position: this array has no spare room.
+    void Write(CStream& stream) const {
+        WriteCount(stream, items.size());
+        WriteCount(stream, head);
+        WriteCount(stream, items.size());
+        WriteValues(stream, items);
+    }
+    void Read(CStream& stream) {
+        const int32_t end = stream.ReadInteger();
+        const int32_t head_position = stream.ReadInteger();
+        std::vector<RValue> array = ReadValues(stream, CheckCount(stream, stream.ReadInteger()));
+        if (head_position < 0 || head_position > end || static_cast<size_t>(end) > array.size()) {
+            throw StreamError("inconsistent queue");
+        }
+        array.erase(array.begin() + end, array.end());  // spare capacity of the writer
+        items = std::move(array);
+        head = static_cast<size_t>(head_position);
+    }
+};
+
+class CDS_List {
+public:
+    static constexpr int32_t kFormat = 301;
+    std::vector<RValue> items;
+
+    size_t Size() const { return items.size(); }
+    void Clear() { items.clear(); }
+    void Write(CStream& stream) const {
+        WriteCount(stream, items.size());
+        WriteValues(stream, items);
+    }
+    void Read(CStream& stream) { items = ReadValues(stream, CheckCount(stream, stream.ReadInteger())); }
+};
+
+struct RMapEntry {
+    RValue key;
+    RValue value;
+};
+
+class CDS_Map {
+public:
+    static constexpr int32_t kFormat = 401;
+    std::vector<RMapEntry> entries;  // sorted by key; equal keys in insertion order
+
+    size_t Size() const { return entries.size(); }
+    void Clear() { entries.clear(); }
+    // The first entry whose key is not below `key`.
+    size_t LowerBound(const RValue& key) const {
+        return Partition([&](const RMapEntry& e) { return CompareValues(e.key, key) < 0; });
+    }
+    // The first entry whose key is above `key`.
+    size_t UpperBound(const RValue& key) const {
+        return Partition([&](const RMapEntry& e) { return CompareValues(e.key, key) <= 0; });
+    }
+    // The first entry whose key equals `key`, or Size().
+    size_t Find(const RValue& key) const {
+        const size_t at = LowerBound(key);
+        return at < entries.size() && CompareValues(entries[at].key, key) == 0 ? at : entries.size();
+    }
+    void Write(CStream& stream) const {
+        WriteCount(stream, entries.size());
+        for (const RMapEntry& e : entries) WriteValue(stream, e.key);
+        for (const RMapEntry& e : entries) WriteValue(stream, e.value);
+    }
+    void Read(CStream& stream) {
+        const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
+        std::vector<RValue> keys = ReadValues(stream, count);
+        std::vector<RValue> values = ReadValues(stream, count);
+        entries.clear();
+        for (size_t i = 0; i < count; ++i) entries.push_back({std::move(keys[i]), std::move(values[i])});
+    }
+
+private:
+    template <class Below>
+    size_t Partition(Below below) const {
+        return static_cast<size_t>(std::partition_point(entries.begin(), entries.end(), below) - entries.begin());
+    }
+};
+
+struct RPriorityEntry {
+    RValue value;
+    RValue priority;
+};
+
+class CDS_Priority {
+public:
+    static constexpr int32_t kFormat = 501;
+    std::vector<RPriorityEntry> entries;  // unordered
+
+    size_t Size() const { return entries.size(); }
+    void Clear() { entries.clear(); }
+    // The first entry whose value equals `value`, or Size().
+    size_t Find(const RValue& value) const {
+        const auto at = std::find_if(entries.begin(), entries.end(),
+                                     [&](const RPriorityEntry& e) { return CompareValues(e.value, value) == 0; });
+        return static_cast<size_t>(at - entries.begin());
+    }
+    // The first entry in storage order with the smallest (kSign -1) or largest (kSign 1)
+    // priority; Size() when empty.
+    size_t Extreme(int sign) const {
+        size_t best = 0;
+        for (size_t i = 1; i < entries.size(); ++i) {
+            if (CompareValues(entries[i].priority, entries[best].priority) == sign) best = i;
+        }
+        return entries.empty() ? 0 : best;
+    }
+    // Removing an entry moves the last entry into its place.
+    RValue Remove(size_t at) {
+        RValue value = std::move(entries[at].value);
+        entries[at] = std::move(entries.back());
+        entries.pop_back();
+        return value;
+    }
+    void Write(CStream& stream) const {
+        WriteCount(stream, entries.size());
+        for (const RPriorityEntry& e : entries) WriteValue(stream, e.priority);
+        for (const RPriorityEntry& e : entries) WriteValue(stream, e.value);
+    }
+    void Read(CStream& stream) {
+        const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
+        std::vector<RValue> priorities = ReadValues(stream, count);
+        std::vector<RValue> values = ReadValues(stream, count);
+        entries.clear();
+        for (size_t i = 0; i < count; ++i) entries.push_back({std::move(values[i]), std::move(priorities[i])});
+    }
+};
+
+class CDS_Grid {
+public:
+    static constexpr int32_t kFormat = 601;
+    int64_t width = 0;
+    int64_t height = 0;
+    std::vector<RValue> cells;  // column by column: cell (x, y) at x * height + y
+
+    bool Inside(int64_t x, int64_t y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+    RValue& At(int64_t x, int64_t y) { return cells[static_cast<size_t>(x * height + y)]; }
+    // A new grid of the given size keeping the cells that remain inside, new cells real 0.
+    void Resize(int64_t new_width, int64_t new_height) {
+        std::vector<RValue> resized(static_cast<size_t>(new_width * new_height));
+        for (int64_t x = 0; x < std::min(width, new_width); ++x) {
+            for (int64_t y = 0; y < std::min(height, new_height); ++y) {
+                resized[static_cast<size_t>(x * new_height + y)] = std::move(At(x, y));
+            }
+        }
+        cells = std::move(resized);
+        width = new_width;
+        height = new_height;
+    }
+    void Write(CStream& stream) const {
+        WriteCount(stream, static_cast<size_t>(width));
+        WriteCount(stream, static_cast<size_t>(height));
+        WriteValues(stream, cells);
+    }
+    void Read(CStream& stream) {
+        const int64_t w = stream.ReadInteger();
+        const int64_t h = stream.ReadInteger();
+        if (w < 0 || h < 0 || w * h > kMaxGridCells) throw StreamError("bad grid size");
+        cells = ReadValues(stream, CheckCount(stream, w * h));
+        width = w;
+        height = h;
+    }
+};
+
+// ---- Id tables --------------------------------------------------------------------
+
+template <class T>
+class DsTable {
+public:
+    // The first free slot, else a new one.
+    int64_t Create(T ds) {
+        auto slot = std::find(slots_.begin(), slots_.end(), nullptr);
+        if (slot == slots_.end()) slot = slots_.insert(slots_.end(), nullptr);
+        *slot = std::make_unique<T>(std::move(ds));
+        return slot - slots_.begin();
+    }
+    // The container of a (rounded) id, or nullptr when the id names none.
+    T* Find(const RValue& id) const {
+        const int64_t index = RoundToInt(id.real());
+        if (index < 0 || index >= static_cast<int64_t>(slots_.size())) return nullptr;
+        return slots_[static_cast<size_t>(index)].get();
+    }
+    void Destroy(const RValue& id) {
+        const int64_t index = RoundToInt(id.real());
+        if (index >= 0 && index < static_cast<int64_t>(slots_.size())) slots_[static_cast<size_t>(index)].reset();
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> slots_;
+};
+
+template <class T>
+DsTable<T>& Table() {
+    static DsTable<T> table;
+    return table;
+}
+
+// The container named by `id`, or nullptr after reporting that it does not exist.
+template <class T>
+T* Lookup(const RValue& id) {
+    T* ds = Table<T>().Find(id);
+    if (ds == nullptr) ReportRuntimeError(kMessageNoDataStructure, false);
+    return ds;
+}
+
+// ---- Handlers shared by the kinds -------------------------------------------------
+
+void F_DsSetPrecision(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    g_precision = std::fabs(args[0].real());
+}
+
+template <class T>
+void F_DsCreate(CInstance*, CInstance*, int, RValue*, RValue& result) {
+    result = static_cast<double>(Table<T>().Create(T()));
+}
+
+template <class T>
+void F_DsDestroy(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (Lookup<T>(args[0])) Table<T>().Destroy(args[0]);
+}
+
+template <class T>
+void F_DsClear(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (T* ds = Lookup<T>(args[0])) ds->Clear();
+}
+
+// Both ids must exist; one report covers either missing.
+template <class T>
+void F_DsCopy(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    T* ds = Table<T>().Find(args[0]);
+    const T* source = Table<T>().Find(args[1]);
+    if (ds == nullptr || source == nullptr) {
+        ReportRuntimeError(kMessageNoDataStructure, false);
+        return;
+    }
+    *ds = *source;
+}
+
+template <class T>
+void F_DsSize(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (const T* ds = Lookup<T>(args[0])) result = static_cast<double>(ds->Size());
+}
+
+template <class T>
+void F_DsEmpty(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (const T* ds = Lookup<T>(args[0])) result = ds->Size() == 0 ? 1.0 : 0.0;
+}
+
+template <class T>
+void F_DsWrite(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const T* ds = Lookup<T>(args[0]);
+    if (ds == nullptr) return;
+    CStream stream;
+    stream.WriteInteger(T::kFormat);
+    ds->Write(stream);
+    result = RValue(StreamToHex(stream));
+}
+
+// Another kind's form or garbage leaves the container as it was; so does truncated or
+// inconsistent data, which is read into a fresh container that replaces the old one only
+// when the whole form has been read.
+template <class T>
+void F_DsRead(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    T* ds = Lookup<T>(args[0]);
+    if (ds == nullptr) return;
+    CStream stream;
+    HexToStream(args[1].text(), stream);
+    try {
+        if (stream.ReadInteger() != T::kFormat) return;
+        T fresh;
+        fresh.Read(stream);
+        *ds = std::move(fresh);
+    } catch (const StreamError&) {
+    }
+}
+
+// ---- Stacks -----------------------------------------------------------------------
+
+void F_DsStackPush(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (CDS_Stack* s = Lookup<CDS_Stack>(args[0])) s->items.push_back(args[1]);
+}
+
+// kRemove 1 for pop, 0 for top.
+template <int kRemove>
+void F_DsStackTop(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CDS_Stack* s = Lookup<CDS_Stack>(args[0]);
+    if (s == nullptr || s->items.empty()) return;
+    result = s->items.back();
+    if (kRemove) s->items.pop_back();
+}
+
+// ---- Queues -----------------------------------------------------------------------
+
+void F_DsQueueEnqueue(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (CDS_Queue* q = Lookup<CDS_Queue>(args[0])) q->items.push_back(args[1]);
+}
+
+void F_DsQueueDequeue(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (CDS_Queue* q = Lookup<CDS_Queue>(args[0])) result = q->Dequeue();
+}
+
+void F_DsQueueHead(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_Queue* q = Lookup<CDS_Queue>(args[0]);
+    if (q != nullptr && q->Size() > 0) result = q->items[q->head];
+}
+
+void F_DsQueueTail(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_Queue* q = Lookup<CDS_Queue>(args[0]);
+    if (q != nullptr && q->Size() > 0) result = q->items.back();
+}
+
+// ---- Lists ------------------------------------------------------------------------
+
+// A position within [0, size + extra), or -1.
+int64_t ListPosition(const CDS_List& list, const RValue& position, size_t extra) {
+    const int64_t pos = RoundToInt(position.real());
+    return pos >= 0 && pos < static_cast<int64_t>(list.items.size() + extra) ? pos : -1;
+}
+
+void F_DsListAdd(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (CDS_List* l = Lookup<CDS_List>(args[0])) l->items.push_back(args[1]);
+}
+
+void F_DsListInsert(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_List* l = Lookup<CDS_List>(args[0]);
+    if (l == nullptr) return;
+    const int64_t pos = ListPosition(*l, args[1], 1);
+    if (pos >= 0) l->items.insert(l->items.begin() + pos, args[2]);
+}
+
+void F_DsListReplace(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_List* l = Lookup<CDS_List>(args[0]);
+    if (l == nullptr) return;
+    const int64_t pos = ListPosition(*l, args[1], 0);
+    if (pos >= 0) l->items[static_cast<size_t>(pos)] = args[2];
+}
+
+void F_DsListDelete(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_List* l = Lookup<CDS_List>(args[0]);
+    if (l == nullptr) return;
+    const int64_t pos = ListPosition(*l, args[1], 0);
+    if (pos >= 0) l->items.erase(l->items.begin() + pos);
+}
+
+void F_DsListFindIndex(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_List* l = Lookup<CDS_List>(args[0]);
+    if (l == nullptr) return;
+    const auto at = std::find_if(l->items.begin(), l->items.end(),
+                                 [&](const RValue& v) { return CompareValues(v, args[1]) == 0; });
+    result = at == l->items.end() ? -1.0 : static_cast<double>(at - l->items.begin());
+}
+
+void F_DsListFindValue(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_List* l = Lookup<CDS_List>(args[0]);
+    if (l == nullptr) return;
+    const int64_t pos = ListPosition(*l, args[1], 0);
+    if (pos >= 0) result = l->items[static_cast<size_t>(pos)];
+}
+
+// Insertion sort from the front, which fixes where equal values end up: ascending keeps
+// them in order; descending moves each value left past equal ones, reversing them. The
+// comparison's tolerance is not transitive, so a library sort could order differently.
+// An invalid id is silently ignored.
+void F_DsListSort(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_List* l = Table<CDS_List>().Find(args[0]);
+    if (l == nullptr) return;
+    const bool ascending = args[1].truth();
+    std::vector<RValue>& items = l->items;
+    for (size_t i = 1; i < items.size(); ++i) {
+        RValue value = std::move(items[i]);
+        size_t j = i;
+        while (j > 0 && (ascending ? CompareValues(items[j - 1], value) > 0
+                                   : CompareValues(items[j - 1], value) <= 0)) {
+            items[j] = std::move(items[j - 1]);
+            --j;
+        }
+        items[j] = std::move(value);
+    }
+}
+
+void F_DsListShuffle(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_List* l = Lookup<CDS_List>(args[0]);
+    if (l == nullptr) return;
+    const auto n = static_cast<int64_t>(l->items.size());
+    for (int64_t k = 0; k < 8 * n; ++k) {
+        const int64_t a = RandomDraw(n);
+        const int64_t b = RandomDraw(n);
+        std::swap(l->items[static_cast<size_t>(a)], l->items[static_cast<size_t>(b)]);
+    }
+}
+
+// ---- Maps -------------------------------------------------------------------------
+
+void F_DsMapAdd(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Map* m = Lookup<CDS_Map>(args[0]);
+    if (m == nullptr) return;
+    const size_t at = m->UpperBound(args[1]);
+    m->entries.insert(m->entries.begin() + static_cast<std::ptrdiff_t>(at), RMapEntry{args[1], args[2]});
+}
+
+void F_DsMapReplace(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Map* m = Lookup<CDS_Map>(args[0]);
+    if (m == nullptr) return;
+    const size_t at = m->Find(args[1]);
+    if (at < m->Size()) m->entries[at].value = args[2];
+}
+
+void F_DsMapDelete(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Map* m = Lookup<CDS_Map>(args[0]);
+    if (m == nullptr) return;
+    const size_t at = m->Find(args[1]);
+    if (at < m->Size()) m->entries.erase(m->entries.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void F_DsMapExists(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (const CDS_Map* m = Lookup<CDS_Map>(args[0])) result = m->Find(args[1]) < m->Size() ? 1.0 : 0.0;
+}
+
+void F_DsMapFindValue(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_Map* m = Lookup<CDS_Map>(args[0]);
+    if (m == nullptr) return;
+    const size_t at = m->Find(args[1]);
+    if (at < m->Size()) result = m->entries[at].value;
+}
+
+void F_DsMapFindPrevious(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_Map* m = Lookup<CDS_Map>(args[0]);
+    if (m == nullptr) return;
+    const size_t at = m->LowerBound(args[1]);
+    if (at > 0) result = m->entries[at - 1].key;
+}
+
+void F_DsMapFindNext(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_Map* m = Lookup<CDS_Map>(args[0]);
+    if (m == nullptr) return;
+    const size_t at = m->UpperBound(args[1]);
+    if (at < m->Size()) result = m->entries[at].key;
+}
+
+// kLast 0 for the smallest key, 1 for the largest.
+template <int kLast>
+void F_DsMapFindEnd(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_Map* m = Lookup<CDS_Map>(args[0]);
+    if (m != nullptr && !m->entries.empty()) result = kLast ? m->entries.back().key : m->entries.front().key;
+}
+
+// ---- Priority queues --------------------------------------------------------------
+
+void F_DsPriorityAdd(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (CDS_Priority* p = Lookup<CDS_Priority>(args[0])) p->entries.push_back({args[1], args[2]});
+}
+
+void F_DsPriorityChangePriority(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
+    if (p == nullptr) return;
+    const size_t at = p->Find(args[1]);
+    if (at < p->Size()) p->entries[at].priority = args[2];
+}
+
+void F_DsPriorityFindPriority(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
+    if (p == nullptr) return;
+    const size_t at = p->Find(args[1]);
+    if (at < p->Size()) result = p->entries[at].priority;
+}
+
+void F_DsPriorityDeleteValue(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
+    if (p == nullptr) return;
+    const size_t at = p->Find(args[1]);
+    if (at < p->Size()) p->Remove(at);
+}
+
+// kSign -1 for the smallest priority, 1 for the largest; kRemove 1 deletes the entry.
+template <int kSign, int kRemove>
+void F_DsPriorityExtreme(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
+    if (p == nullptr || p->entries.empty()) return;
+    const size_t at = p->Extreme(kSign);
+    result = kRemove ? p->Remove(at) : p->entries[at].value;
+}
+
+// ---- Grids ------------------------------------------------------------------------
+
+enum GridOperation { kGridSet, kGridAdd, kGridMultiply };
+
+// set stores the value; add adds reals and joins strings, else stores; multiply
+// multiplies reals, else leaves the cell.
+void UpdateCell(int operation, RValue& cell, const RValue& value) {
+    const bool reals = cell.isReal() && value.isReal();
+    if (operation == kGridAdd && reals) {
+        cell = cell.real() + value.real();
+    } else if (operation == kGridAdd && cell.isString() && value.isString()) {
+        cell = RValue(cell.textCopy().append(value.text()));
+    } else if (operation == kGridMultiply) {
+        if (reals) cell = cell.real() * value.real();
+    } else {
+        cell = value;
+    }
+}
+
+// A grid size from script values: rounded, negative as 0; nothing when the cells would
+// exceed kMaxGridCells (reported).
+bool GridSize(const RValue& w, const RValue& h, int64_t& width, int64_t& height) {
+    width = std::max<int64_t>(RoundToInt(w.real()), 0);
+    height = std::max<int64_t>(RoundToInt(h.real()), 0);
+    if (width > kMaxGridCells || height > kMaxGridCells || width * height > kMaxGridCells) {
+        ReportRuntimeError(kMessageGridTooLarge, false);
+        return false;
+    }
+    return true;
+}
+
+// An inclusive rectangle of cells; empty when a low end passes its high end.
+struct RCellRange {
+    int64_t x1, y1, x2, y2;
+};
+
+// Corners in any order, clipped to the grid.
+RCellRange ClampRegion(const CDS_Grid& grid, const RValue* corners) {
+    const int64_t ax = RoundToInt(corners[0].real()), ay = RoundToInt(corners[1].real());
+    const int64_t bx = RoundToInt(corners[2].real()), by = RoundToInt(corners[3].real());
+    return {std::max<int64_t>(std::min(ax, bx), 0), std::max<int64_t>(std::min(ay, by), 0),
+            std::min(std::max(ax, bx), grid.width - 1), std::min(std::max(ay, by), grid.height - 1)};
+}
+
+// Columns outer, rows inner.
+template <class Visit>
+void ForRange(const RCellRange& range, Visit visit) {
+    for (int64_t x = range.x1; x <= range.x2; ++x) {
+        for (int64_t y = range.y1; y <= range.y2; ++y) visit(x, y);
+    }
+}
+
+// A bound given as a real, as a cell index clipped to [low, high]; NaN gives `low`.
+int64_t ClipIndex(double bound, int64_t low, int64_t high) {
+    if (!(bound > static_cast<double>(low))) return low;
+    if (!(bound < static_cast<double>(high))) return high;
+    return static_cast<int64_t>(bound);
+}
+
+// The cells with (x - xm)^2 + (y - ym)^2 <= r^2, scanning x from floor(xm - r) to
+// ceil(xm + r) and y likewise, clipped to the grid.
+template <class Visit>
+void ForDisk(const CDS_Grid& grid, const RValue* disk, Visit visit) {
+    const double xm = disk[0].real(), ym = disk[1].real(), r = disk[2].real();
+    const RCellRange range{ClipIndex(std::floor(xm - r), 0, grid.width), ClipIndex(std::floor(ym - r), 0, grid.height),
+                           ClipIndex(std::ceil(xm + r), -1, grid.width - 1),
+                           ClipIndex(std::ceil(ym + r), -1, grid.height - 1)};
+    ForRange(range, [&](int64_t x, int64_t y) {
+        const double dx = static_cast<double>(x) - xm, dy = static_cast<double>(y) - ym;
+        if (dx * dx + dy * dy <= r * r) visit(x, y);
+    });
+}
+
+void F_DsGridCreate(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    int64_t width, height;
+    if (!GridSize(args[0], args[1], width, height)) {
+        result = -1.0;  // an id no grid has; 0 could name another grid
+        return;
+    }
+    CDS_Grid grid;
+    grid.Resize(width, height);
+    result = static_cast<double>(Table<CDS_Grid>().Create(std::move(grid)));
+}
+
+void F_DsGridResize(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    int64_t width, height;
+    if (g != nullptr && GridSize(args[1], args[2], width, height)) g->Resize(width, height);
+}
+
+// kHeight 0 for the width, 1 for the height.
+template <int kHeight>
+void F_DsGridDimension(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (const CDS_Grid* g = Lookup<CDS_Grid>(args[0])) result = static_cast<double>(kHeight ? g->height : g->width);
+}
+
+void F_DsGridClear(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (CDS_Grid* g = Lookup<CDS_Grid>(args[0])) std::fill(g->cells.begin(), g->cells.end(), args[1]);
+}
+
+template <int kOperation>
+void F_DsGridCell(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    const int64_t x = RoundToInt(args[1].real()), y = RoundToInt(args[2].real());
+    if (g->Inside(x, y)) UpdateCell(kOperation, g->At(x, y), args[3]);
+}
+
+void F_DsGridGet(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    const int64_t x = RoundToInt(args[1].real()), y = RoundToInt(args[2].real());
+    if (g->Inside(x, y)) result = g->At(x, y);
+}
+
+// (id, x1, y1, x2, y2, val)
+template <int kOperation>
+void F_DsGridRegion(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    ForRange(ClampRegion(*g, args + 1), [&](int64_t x, int64_t y) { UpdateCell(kOperation, g->At(x, y), args[5]); });
+}
+
+// (id, xm, ym, r, val)
+template <int kOperation>
+void F_DsGridDisk(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    ForDisk(*g, args + 1, [&](int64_t x, int64_t y) { UpdateCell(kOperation, g->At(x, y), args[4]); });
+}
+
+// (id, source, x1, y1, x2, y2, xpos, ypos). The source cells are taken first, so a
+// region copied onto an overlapping part of the same grid reads the untouched values.
+template <int kOperation>
+void F_DsGridGridRegion(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Grid* g = Table<CDS_Grid>().Find(args[0]);
+    CDS_Grid* source = Table<CDS_Grid>().Find(args[1]);
+    if (g == nullptr || source == nullptr) {
+        ReportRuntimeError(kMessageNoDataStructure, false);
+        return;
+    }
+    const RCellRange range = ClampRegion(*source, args + 2);
+    std::vector<RValue> taken;
+    ForRange(range, [&](int64_t x, int64_t y) { taken.push_back(source->At(x, y)); });
+    // Any place beyond 2^40 is outside every grid; the bound keeps the sums below from
+    // overflowing.
+    constexpr int64_t kFar = int64_t{1} << 40;
+    const int64_t xpos = std::clamp<int64_t>(RoundToInt(args[6].real()), -kFar, kFar);
+    const int64_t ypos = std::clamp<int64_t>(RoundToInt(args[7].real()), -kFar, kFar);
+    size_t next = 0;
+    ForRange(range, [&](int64_t x, int64_t y) {
+        const int64_t tx = xpos + (x - range.x1), ty = ypos + (y - range.y1);
+        const RValue& value = taken[next++];
+        if (g->Inside(tx, ty)) UpdateCell(kOperation, g->At(tx, ty), value);
+    });
+}
+
+enum GridAggregate { kGridSum, kGridMax, kGridMin, kGridMean };
+
+// Only cells holding reals count; the maximum starts from -100000000 and the minimum
+// from 100000000, which is also the answer when no real is found.
+class RAggregate {
+public:
+    void Add(const RValue& cell) {
+        if (!cell.isReal()) return;
+        sum_ += cell.real();
+        max_ = std::max(max_, cell.real());
+        min_ = std::min(min_, cell.real());
+        ++count_;
+    }
+    double Result(int aggregate) const {
+        switch (aggregate) {
+            case kGridSum: return sum_;
+            case kGridMax: return max_;
+            case kGridMin: return min_;
+            default: return count_ == 0 ? 0.0 : sum_ / static_cast<double>(count_);
+        }
+    }
+
+private:
+    double sum_ = 0;
+    double max_ = -100000000.0;
+    double min_ = 100000000.0;
+    int64_t count_ = 0;
+};
+
+// (id, x1, y1, x2, y2)
+template <int kAggregate>
+void F_DsGridRegionAggregate(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    RAggregate aggregate;
+    ForRange(ClampRegion(*g, args + 1), [&](int64_t x, int64_t y) { aggregate.Add(g->At(x, y)); });
+    result = aggregate.Result(kAggregate);
+}
+
+// (id, xm, ym, r)
+template <int kAggregate>
+void F_DsGridDiskAggregate(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    RAggregate aggregate;
+    ForDisk(*g, args + 1, [&](int64_t x, int64_t y) { aggregate.Add(g->At(x, y)); });
+    result = aggregate.Result(kAggregate);
+}
+
+enum GridSearch { kGridExists, kGridX, kGridY };
+
+// The answer of a search that stopped at (x, y), or found nothing (x = -1).
+double SearchResult(int search, int64_t x, int64_t y) {
+    if (search == kGridExists) return x >= 0 ? 1.0 : 0.0;
+    if (x < 0) return 0.0;
+    return static_cast<double>(search == kGridX ? x : y);
+}
+
+// (id, x1, y1, x2, y2, val)
+template <int kSearch>
+void F_DsGridRegionSearch(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    int64_t found_x = -1, found_y = -1;
+    ForRange(ClampRegion(*g, args + 1), [&](int64_t x, int64_t y) {
+        if (found_x < 0 && CompareValues(g->At(x, y), args[5]) == 0) {
+            found_x = x;
+            found_y = y;
+        }
+    });
+    result = SearchResult(kSearch, found_x, found_y);
+}
+
+// (id, xm, ym, r, val)
+template <int kSearch>
+void F_DsGridDiskSearch(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    int64_t found_x = -1, found_y = -1;
+    ForDisk(*g, args + 1, [&](int64_t x, int64_t y) {
+        if (found_x < 0 && CompareValues(g->At(x, y), args[4]) == 0) {
+            found_x = x;
+            found_y = y;
+        }
+    });
+    result = SearchResult(kSearch, found_x, found_y);
+}
+
+// Each swap draws x1, x2 from the width, then y1, y2 from the height.
+void F_DsGridShuffle(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_Grid* g = Lookup<CDS_Grid>(args[0]);
+    if (g == nullptr) return;
+    for (int64_t k = 0; k < 8 * g->width * g->height; ++k) {
+        const int64_t x1 = RandomDraw(g->width), x2 = RandomDraw(g->width);
+        const int64_t y1 = RandomDraw(g->height), y2 = RandomDraw(g->height);
+        std::swap(g->At(x1, y1), g->At(x2, y2));
+    }
+}
+
+const FunctionDef kDataStructureFunctions[] = {
+    {"ds_set_precision", F_DsSetPrecision, 1},
+
+    {"ds_stack_create", F_DsCreate<CDS_Stack>, 0},
+    {"ds_stack_destroy", F_DsDestroy<CDS_Stack>, 1},
+    {"ds_stack_clear", F_DsClear<CDS_Stack>, 1},
+    {"ds_stack_copy", F_DsCopy<CDS_Stack>, 2},
+    {"ds_stack_size", F_DsSize<CDS_Stack>, 1},
+    {"ds_stack_empty", F_DsEmpty<CDS_Stack>, 1},
+    {"ds_stack_push", F_DsStackPush, 2},
+    {"ds_stack_pop", F_DsStackTop<1>, 1},
+    {"ds_stack_top", F_DsStackTop<0>, 1},
+    {"ds_stack_write", F_DsWrite<CDS_Stack>, 1},
+    {"ds_stack_read", F_DsRead<CDS_Stack>, 2},
+
+    {"ds_queue_create", F_DsCreate<CDS_Queue>, 0},
+    {"ds_queue_destroy", F_DsDestroy<CDS_Queue>, 1},
+    {"ds_queue_clear", F_DsClear<CDS_Queue>, 1},
+    {"ds_queue_copy", F_DsCopy<CDS_Queue>, 2},
+    {"ds_queue_size", F_DsSize<CDS_Queue>, 1},
+    {"ds_queue_empty", F_DsEmpty<CDS_Queue>, 1},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, 2},
+    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+    {"ds_queue_head", F_DsQueueHead, 1},
+    {"ds_queue_tail", F_DsQueueTail, 1},
+    {"ds_queue_write", F_DsWrite<CDS_Queue>, 1},
+    {"ds_queue_read", F_DsRead<CDS_Queue>, 2},
+
+    {"ds_list_create", F_DsCreate<CDS_List>, 0},
+    {"ds_list_destroy", F_DsDestroy<CDS_List>, 1},
+    {"ds_list_clear", F_DsClear<CDS_List>, 1},
+    {"ds_list_copy", F_DsCopy<CDS_List>, 2},
+    {"ds_list_size", F_DsSize<CDS_List>, 1},
+    {"ds_list_empty", F_DsEmpty<CDS_List>, 1},
+    {"ds_list_add", F_DsListAdd, 2},
+    {"ds_list_insert", F_DsListInsert, 3},
+    {"ds_list_replace", F_DsListReplace, 3},
+    {"ds_list_delete", F_DsListDelete, 2},
+    {"ds_list_find_index", F_DsListFindIndex, 2},
+    {"ds_list_find_value", F_DsListFindValue, 2},
+    {"ds_list_sort", F_DsListSort, 2},
+    {"ds_list_shuffle", F_DsListShuffle, 1},
+    {"ds_list_write", F_DsWrite<CDS_List>, 1},
+    {"ds_list_read", F_DsRead<CDS_List>, 2},
+
+    {"ds_map_create", F_DsCreate<CDS_Map>, 0},
+    {"ds_map_destroy", F_DsDestroy<CDS_Map>, 1},
+    {"ds_map_clear", F_DsClear<CDS_Map>, 1},
+    {"ds_map_copy", F_DsCopy<CDS_Map>, 2},
+    {"ds_map_size", F_DsSize<CDS_Map>, 1},
+    {"ds_map_empty", F_DsEmpty<CDS_Map>, 1},
+    {"ds_map_add", F_DsMapAdd, 3},
+    {"ds_map_replace", F_DsMapReplace, 3},
+    {"ds_map_delete", F_DsMapDelete, 2},
+    {"ds_map_exists", F_DsMapExists, 2},
+    {"ds_map_find_value", F_DsMapFindValue, 2},
+    {"ds_map_find_previous", F_DsMapFindPrevious, 2},
+    {"ds_map_find_next", F_DsMapFindNext, 2},
+    {"ds_map_find_first", F_DsMapFindEnd<0>, 1},
+    {"ds_map_find_last", F_DsMapFindEnd<1>, 1},
+    {"ds_map_write", F_DsWrite<CDS_Map>, 1},
+    {"ds_map_read", F_DsRead<CDS_Map>, 2},
+
+    {"ds_priority_create", F_DsCreate<CDS_Priority>, 0},
+    {"ds_priority_destroy", F_DsDestroy<CDS_Priority>, 1},
+    {"ds_priority_clear", F_DsClear<CDS_Priority>, 1},
+    {"ds_priority_copy", F_DsCopy<CDS_Priority>, 2},
+    {"ds_priority_size", F_DsSize<CDS_Priority>, 1},
+    {"ds_priority_empty", F_DsEmpty<CDS_Priority>, 1},
+    {"ds_priority_add", F_DsPriorityAdd, 3},
+    {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
+    {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
+    {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
+    {"ds_priority_find_min", F_DsPriorityExtreme<-1, 0>, 1},
+    {"ds_priority_find_max", F_DsPriorityExtreme<1, 0>, 1},
+    {"ds_priority_delete_min", F_DsPriorityExtreme<-1, 1>, 1},
+    {"ds_priority_delete_max", F_DsPriorityExtreme<1, 1>, 1},
+    {"ds_priority_write", F_DsWrite<CDS_Priority>, 1},
+    {"ds_priority_read", F_DsRead<CDS_Priority>, 2},
+
+    {"ds_grid_create", F_DsGridCreate, 2},
+    {"ds_grid_destroy", F_DsDestroy<CDS_Grid>, 1},
+    {"ds_grid_copy", F_DsCopy<CDS_Grid>, 2},
+    {"ds_grid_resize", F_DsGridResize, 3},
+    {"ds_grid_width", F_DsGridDimension<0>, 1},
+    {"ds_grid_height", F_DsGridDimension<1>, 1},
+    {"ds_grid_clear", F_DsGridClear, 2},
+    {"ds_grid_set", F_DsGridCell<kGridSet>, 4},
+    {"ds_grid_add", F_DsGridCell<kGridAdd>, 4},
+    {"ds_grid_multiply", F_DsGridCell<kGridMultiply>, 4},
+    {"ds_grid_get", F_DsGridGet, 3},
+    {"ds_grid_set_region", F_DsGridRegion<kGridSet>, 6},
+    {"ds_grid_add_region", F_DsGridRegion<kGridAdd>, 6},
+    {"ds_grid_multiply_region", F_DsGridRegion<kGridMultiply>, 6},
+    {"ds_grid_set_disk", F_DsGridDisk<kGridSet>, 5},
+    {"ds_grid_add_disk", F_DsGridDisk<kGridAdd>, 5},
+    {"ds_grid_multiply_disk", F_DsGridDisk<kGridMultiply>, 5},
+    {"ds_grid_set_grid_region", F_DsGridGridRegion<kGridSet>, 8},
+    {"ds_grid_add_grid_region", F_DsGridGridRegion<kGridAdd>, 8},
+    {"ds_grid_multiply_grid_region", F_DsGridGridRegion<kGridMultiply>, 8},
+    {"ds_grid_get_sum", F_DsGridRegionAggregate<kGridSum>, 5},
+    {"ds_grid_get_max", F_DsGridRegionAggregate<kGridMax>, 5},
+    {"ds_grid_get_min", F_DsGridRegionAggregate<kGridMin>, 5},
+    {"ds_grid_get_mean", F_DsGridRegionAggregate<kGridMean>, 5},
+    {"ds_grid_get_disk_sum", F_DsGridDiskAggregate<kGridSum>, 4},
+    {"ds_grid_get_disk_max", F_DsGridDiskAggregate<kGridMax>, 4},
+    {"ds_grid_get_disk_min", F_DsGridDiskAggregate<kGridMin>, 4},
+    {"ds_grid_get_disk_mean", F_DsGridDiskAggregate<kGridMean>, 4},
+    {"ds_grid_value_exists", F_DsGridRegionSearch<kGridExists>, 6},
+    {"ds_grid_value_x", F_DsGridRegionSearch<kGridX>, 6},
+    {"ds_grid_value_y", F_DsGridRegionSearch<kGridY>, 6},
+    {"ds_grid_value_disk_exists", F_DsGridDiskSearch<kGridExists>, 5},
+    {"ds_grid_value_disk_x", F_DsGridDiskSearch<kGridX>, 5},
+    {"ds_grid_value_disk_y", F_DsGridDiskSearch<kGridY>, 5},
+    {"ds_grid_shuffle", F_DsGridShuffle, 1},
+    {"ds_grid_write", F_DsWrite<CDS_Grid>, 1},
+    {"ds_grid_read", F_DsRead<CDS_Grid>, 2},
+};
+
+}  // namespace
+
+int CompareValues(const RValue& a, const RValue& b) {
+    if (a.isReal() && b.isReal()) {
+        const double x = a.real();
+        const double y = b.real();
+        const double tolerance =
+            g_precision > 0 ? g_precision : std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
+        if (std::fabs(x - y) <= tolerance) return 0;
+        return x < y ? -1 : 1;
+    }
+    if (a.isString() && b.isString()) {
+        const int order = a.text().compare(b.text());
+        return (order > 0) - (order < 0);
+    }
+    return a.isReal() ? -1 : 1;
+}
+
+std::span<const FunctionDef> DataStructureFunctions() { return kDataStructureFunctions; }
+
+}  // namespace quillon

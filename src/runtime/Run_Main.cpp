@@ -260,7 +260,7 @@ void RunGame() {
             // A step that fails unexpectedly is dropped; the game goes on.
         }
         ++stepsRun;
-        if (control.max_steps && stepsRun >= *control.max_steps && !ChangePending()) RequestChange(kChangeEndGame);
+        if (control.max_steps && stepsRun >= *control.max_steps) RequestChange(kChangeEndGame);
         if (platform::StopRequested()) RequestChange(kChangeEndGame);
         const int64_t now = LoopClock();
         if (now < last) last = now;

@@ -1,5 +1,6 @@
 #include "runtime/Room_Main.h"
 
+#include <chrono>
 #include <filesystem>
 #include <unordered_map>
 
@@ -8,6 +9,7 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
+#include "library/Function_Math.h"
 #include "resources/Object_Class.h"
 #include "resources/Resource_List.h"
 #include "resources/Room_Main.h"
@@ -389,6 +391,7 @@ void StartGame() {
     state.game_id = Runner().game_id;
     state.debug_mode = Runner().debug_mode;
     Control().step_count = 0;
+    RandomSetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     RunLibraryInitCode();
     FreeRoomStates();
     Run().carried.clear();

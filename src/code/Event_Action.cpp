@@ -116,21 +116,6 @@ bool FindResourceName(std::string_view name, double& index) {
     index = trigger;
     return trigger >= 0;
 }
-}  // namespace
-
-void RunAction(CInstance* self, CInstance* other, const CAction& action, RValue& result) {
-    result = 0.0;
-    if (action.execution == kExecuteFunction) CallFunction(self, other, action, result);
-    else if (action.execution == kExecuteCode) RunCode(self, other, action, result);
-}
-
-bool AskAction(CInstance* self, CInstance* other, const CAction& action) {
-    RValue result;
-    RunAction(self, other, action, result);
-    const bool yes = !result.isString() && result.real() >= 0.5;
-    return yes != action.is_not;
-}
-
 bool CompileAction(CAction& action) {
     if (action.kind == kActionVariable) {
         action.code = action.argument_texts[0] + (action.relative ? " += " : " = ") + action.argument_texts[1];
@@ -178,6 +163,21 @@ bool CompileEvent(CEvent& event) {
         if (!CompileAction(action)) return false;
     }
     return true;
+}
+
+}  // namespace
+
+void RunAction(CInstance* self, CInstance* other, const CAction& action, RValue& result) {
+    result = 0.0;
+    if (action.execution == kExecuteFunction) CallFunction(self, other, action, result);
+    else if (action.execution == kExecuteCode) RunCode(self, other, action, result);
+}
+
+bool AskAction(CInstance* self, CInstance* other, const CAction& action) {
+    RValue result;
+    RunAction(self, other, action, result);
+    const bool yes = !result.isString() && result.real() >= 0.5;
+    return yes != action.is_not;
 }
 
 bool CompileScripts() {

@@ -24,14 +24,10 @@ void RunAction(CInstance* self, CInstance* other, const CAction& action, RValue&
 // Runs a question action: true when the result is a real >= 0.5, inverted by `not`.
 bool AskAction(CInstance* self, CInstance* other, const CAction& action);
 
-// Compiles one action: variable and code actions become code, the code is compiled
-// as a program and each argument becomes a constant or a compiled expression. A
-// failure is reported as a fatal error ("COMPILATION ERROR in code action" or
-// "COMPILATION ERROR in argument N") and gives false.
-bool CompileAction(CAction& action);
-bool CompileEvent(CEvent& event);
-
-// The compile steps of game preparation; each reports its own fatal error.
+// The compile steps of game preparation; each reports its own fatal error and gives
+// false at the first failure. Actions: variable and code actions become code, the code
+// is compiled as a program and each argument becomes a constant or a compiled
+// expression ("COMPILATION ERROR in code action", "COMPILATION ERROR in argument N").
 bool CompileScripts();
 bool CompileTimeLines();
 bool CompileObjects();

@@ -29,6 +29,13 @@ const std::vector<int32_t>& NoObjects() {
     return none;
 }
 
+// The objects of a table; empty for a number outside the table.
+const std::vector<int32_t>& EventTable(int32_t type, int32_t number) {
+    if (type < 0 || type >= kEventTypeCount) return NoObjects();
+    const auto& table = Tables()[static_cast<size_t>(type)];
+    return number >= 0 && static_cast<size_t>(number) < table.size() ? table[static_cast<size_t>(number)] : NoObjects();
+}
+
 // Walks an object and its parents while they exist; a looping chain stops after as
 // many steps as there are objects.
 template <class Visit>
@@ -336,13 +343,6 @@ void BuildEventTables() {
     }
 }
 
-const std::vector<int32_t>& EventTable(int32_t type, int32_t number) {
-    if (type < 0 || type >= kEventTypeCount) return NoObjects();
-    const auto& table = Tables()[static_cast<size_t>(type)];
-    return number >= 0 && static_cast<size_t>(number) < table.size() ? table[static_cast<size_t>(number)] : NoObjects();
-}
-
-int32_t FindEventOwner(int32_t object, int32_t type, int32_t number) { return OwnerOf(object, type, number); }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number) {
     if (!self) return;
@@ -389,14 +389,11 @@ void ForEachInTable(int32_t type, int32_t number, const std::function<void(CInst
     }
 }
 
-void RunActionList(const CEvent& event, CInstance* self, CInstance* other) {
-    ActionListRunner(event, self, other).Run();
-}
 
 void RunEventActions(const CEvent& event, CInstance* self, CInstance* other, int32_t object, int32_t type,
                      int32_t number) {
     EventContext context(object, type, number);
-    RunActionList(event, self, other);
+    ActionListRunner(event, self, other).Run();
 }
 
 std::vector<CInstance*> DesignatedInstances(CInstance* self, CInstance* other, int64_t designator) {

@@ -24,12 +24,6 @@ std::string EventName(int32_t type, int32_t number);
 // Builds the tables from the objects: for every event type and number, the ascending
 // object indices whose object or an ancestor has that event with an action.
 void BuildEventTables();
-// The objects of a table; empty for a number outside the table.
-const std::vector<int32_t>& EventTable(int32_t type, int32_t number);
-
-// The object whose event (type, number) an instance of `object` runs, walking up the
-// parents (and, for collisions, the ancestors of the other object); -1 when none.
-int32_t FindEventOwner(int32_t object, int32_t type, int32_t number);
 
 // Runs self's event (with inheritance) for self and other. Nothing when a room change
 // is pending or self is null.
@@ -42,11 +36,10 @@ void PerformEventAll(int32_t type, int32_t number);
 // that object present when the object's turn starts: PerformEvent(p, p, ...).
 void DispatchTableEvent(int32_t type, int32_t number);
 
-// Runs an action list for self and other, with its control structure; stops at an
-// exit action or as soon as a room change is pending.
-void RunActionList(const CEvent& event, CInstance* self, CInstance* other);
-// The same under an event context (event_object, event_type, event_number), which is
-// restored afterwards together with event_action.
+// Runs an action list for self and other, with its control structure, under an event
+// context (event_object, event_type, event_number), which is restored afterwards
+// together with event_action. Stops at an exit action or as soon as a room change is
+// pending.
 void RunEventActions(const CEvent& event, CInstance* self, CInstance* other, int32_t object, int32_t type,
                      int32_t number);
 

@@ -11,12 +11,6 @@
 
 namespace quillon {
 
-class CInstance;
-
-// Creates an instance of a valid object at (x, y) in the current room and runs its
-// create event; null (after reporting) for an object that does not exist.
-CInstance* CreateInstance(double x, double y, int32_t object);
-
 std::span<const FunctionDef> InstanceFunctions();
 
 }  // namespace quillon

@@ -38,6 +38,10 @@ struct RoomRun {
     std::string load_file;
 };
 
+void StartRoom(int32_t room, bool gameStart);
+void EndRoom(bool gameEnd);
+bool TransitionExists(int32_t kind);
+
 RoomRun& Run() {
     static RoomRun run;
     return run;
@@ -408,6 +412,7 @@ void GotoRoom(int32_t room) {
     StartRoom(room, false);
 }
 
+namespace {
 void StartRoom(int32_t room, bool gameStart) {
     RoomRun& run = Run();
     Control().pending = kNoChange;
@@ -480,11 +485,15 @@ void EndRoom(bool gameEnd) {
     }
 }
 
+}  // namespace
+
 int32_t LastTransition() { return Run().last_transition; }
 
+namespace {
 bool TransitionExists(int32_t kind) {
     return (kind >= 1 && kind <= kBuiltinTransitions) || Run().transitions.contains(kind);
 }
+}  // namespace
 
 bool SaveGame(const std::string& fileName) {
     if (SecureMode() && fileName.find_first_of("\\/") != std::string::npos) {

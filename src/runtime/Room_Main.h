@@ -38,14 +38,12 @@ int32_t CurrentRoomIndex();
 
 void StartGame();
 void EndGame();
+// Leaves the current room and enters another.
 void GotoRoom(int32_t room);
-void StartRoom(int32_t room, bool gameStart);
-void EndRoom(bool gameEnd);
 
 // The transition kind used by the last room change (0 when none was played); the
 // frames are drawn once room drawing exists.
 int32_t LastTransition();
-bool TransitionExists(int32_t kind);
 
 // Saves the game at once; false (after reporting) when refused or when writing failed.
 bool SaveGame(const std::string& fileName);

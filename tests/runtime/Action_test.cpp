@@ -51,8 +51,23 @@ ActionRecord Call(const std::string& function, std::vector<std::string> argument
     return action;
 }
 
+// An action list, run by the first instance, and the trace it should leave.
+struct Case {
+    const char* name;
+    std::vector<ActionRecord> actions;
+    const char* trace;
+};
+
 class Actions : public test::GameTest {
 protected:
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SetUp();
+            EXPECT_EQ(Run(c.actions), c.trace) << c.name;
+            TearDown();
+        }
+    }
+
     // Runs the actions as the create event of the first of two instances of object 0
     // (100001 and 100002); object 1 has one instance (100003).
     std::string Run(std::vector<ActionRecord> actions) {
@@ -71,11 +86,7 @@ protected:
 };
 
 TEST_F(Actions, ControlStructureOfAnActionList) {
-    struct Case {
-        const char* name;
-        std::vector<ActionRecord> actions;
-        const char* trace;
-    } cases[] = {
+    Check({
         {"true question runs the next statement, not the else", {Question("1"), T("yes"), kElse, T("no")}, "yes"},
         {"false question runs the else", {Question("0"), T("yes"), kElse, T("no"), T("after")}, "no | after"},
         {"not inverts the answer", {Question("1", true), T("yes"), kElse, T("no")}, "no"},
@@ -113,20 +124,11 @@ TEST_F(Actions, ControlStructureOfAnActionList) {
           }(),
           T("true")},
          "true"},
-    };
-    for (Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Run(c.actions), c.trace) << c.name;
-        TearDown();
-    }
+    });
 }
 
 TEST_F(Actions, FunctionActionsEvaluateTheirArgumentsForEachInstanceTheyApplyTo) {
-    struct Case {
-        const char* name;
-        std::vector<ActionRecord> actions;
-        const char* trace;
-    } cases[] = {
+    Check({
         {"self", {Call("trace", {"id", "'text'"})}, "100001 text"},
         {"an object: every instance of it as self", {Call("trace", {"id", "other.id"}, 0)}, "100001 100001 | 100002 100001"},
         {"other swaps self and other", {Call("trace", {"id"}, -2)}, "100001"},
@@ -140,12 +142,7 @@ TEST_F(Actions, FunctionActionsEvaluateTheirArgumentsForEachInstanceTheyApplyTo)
           }(),
           T("yes"), kElse, T("no")},
          "script 0 | no"},
-    };
-    for (Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Run(c.actions), c.trace) << c.name;
-        TearDown();
-    }
+    });
 }
 
 TEST_F(Actions, CodeActionsTakeTheirArgumentsAndRestoreTheCallersAfterwards) {

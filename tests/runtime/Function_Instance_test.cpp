@@ -28,8 +28,22 @@ pack::SpriteRecord Square() {
     return sprite;
 }
 
+// Code run by the caller and the trace it should leave.
+struct Case {
+    const char* code;
+    const char* trace;
+};
+
 class Functions : public test::GameTest {
 protected:
+    void Check(std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SetUp();
+            EXPECT_EQ(Run(c.code), c.trace) << c.code;
+            TearDown();
+        }
+    }
+
     // Runs `code` in the create event of the last instance of a room holding obj0 at
     // (10, 10) and (100, 10), obj1 (a child of obj0) at (50, 50), all three with the
     // 16 x 16 sprite, and the caller, an obj2 without sprite at (0, 0). obj0 traces
@@ -60,10 +74,7 @@ protected:
 };
 
 TEST_F(Functions, FindingAndCounting) {
-    struct Case {
-        const char* code;
-        const char* trace;
-    } cases[] = {
+    Check({
         {"trace(instance_find(obj0, 0), instance_find(obj0, 2), instance_find(obj0, 3))", "100001 100003 -4"},
         {"trace(instance_find(obj2, 1), instance_find(100002, 0), instance_find(100002, 1), instance_find(all, 3))",
          "-4 100002 -4 100004"},
@@ -77,19 +88,11 @@ TEST_F(Functions, FindingAndCounting) {
          "100002 100004 -4"},
         {"trace(instance_furthest(0, 0, obj0), instance_furthest(0, 0, 100001))", "100002 -4"},
         {"trace(instance_nearest(200000, 0, all))", "-4"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Run(c.code), c.trace) << c.code;
-        TearDown();
-    }
+    });
 }
 
 TEST_F(Functions, CreatingCopyingChangingAndDestroying) {
-    struct Case {
-        const char* code;
-        const char* trace;
-    } cases[] = {
+    Check({
         {"n = instance_create(5, 6, obj0); trace(n, n.x, n.y, instance_number(obj0))", "create 100005 0 | 100005 5 6 4"},
         {"trace(instance_create(0, 0, 9), instance_number(all))", "0 4"},
         {"with (100001) { v = 7; other.n = instance_copy(true) } trace(n.v, n.x, n.id)",
@@ -103,12 +106,7 @@ TEST_F(Functions, CreatingCopyingChangingAndDestroying) {
         {"with (obj0) instance_destroy(); trace(instance_number(obj0), instance_number(all))",
          "destroy 100001 0 | destroy 100002 0 | destroy 100003 1 | 0 1"},
         {"instance_sprite(0); trace(sprite_index, bbox_left); instance_sprite(3); trace(sprite_index)", "0 -8 | 0"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Run(c.code), c.trace) << c.code;
-        TearDown();
-    }
+    });
 }
 
 TEST_F(Functions, NonExistingObjectsAndSpritesAreReported) {
@@ -132,10 +130,7 @@ TEST_F(Functions, NonExistingObjectsAndSpritesAreReported) {
 }
 
 TEST_F(Functions, DeactivatedInstancesTakePartInNothingUntilActivated) {
-    struct Case {
-        const char* code;
-        const char* trace;
-    } cases[] = {
+    Check({
         {"instance_deactivate_object(obj1); trace(instance_number(obj0), instance_exists(100003)); "
          "with (all) trace(id); instance_activate_object(obj0); trace(instance_id[3])",
          "2 0 | 100001 | 100002 | 100004 | 100003"},
@@ -146,19 +141,11 @@ TEST_F(Functions, DeactivatedInstancesTakePartInNothingUntilActivated) {
         {"instance_deactivate_all(false); instance_activate_region(40, 40, 20, 20, true); trace(instance_id[0])",
          "100003"},
         {"instance_deactivate_object(100002); instance_activate_object(100002); trace(instance_id[3])", "100002"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Run(c.code), c.trace) << c.code;
-        TearDown();
-    }
+    });
 }
 
 TEST_F(Functions, MotionAndDistances) {
-    struct Case {
-        const char* code;
-        const char* trace;
-    } cases[] = {
+    Check({
         {"x = -1; move_wrap(true, false, 0); trace(x)", "639"},
         {"x = 700; y = -30; move_wrap(true, true, 10); trace(x, y)", "40 470"},
         {"x = 17; y = 33; move_snap(16, 0); trace(x, y, place_snapped(16, 0), place_snapped(16, 16))", "16 33 1 0"},
@@ -170,12 +157,7 @@ TEST_F(Functions, MotionAndDistances) {
         {"with (100003) { x = 300; y = 10; trace(distance_to_object(100002), distance_to_object(99) == 1000000) }",
          "185 1"},
         {"with (100003) trace(distance_to_object(obj1) == 1000000)", "1"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Run(c.code), c.trace) << c.code;
-        TearDown();
-    }
+    });
 }
 
 }  // namespace

@@ -52,13 +52,18 @@ protected:
         EXPECT_TRUE(run.executed) << run.error;
         return run.Output();
     }
+
+    // Each case on a fresh blank instance: the code and what it should show.
+    void Check(std::initializer_list<std::pair<const char*, const char*>> cases) {
+        for (const auto& [code, shown] : cases) {
+            SetUp();
+            EXPECT_EQ(Shown(code), shown) << code;
+        }
+    }
 };
 
 TEST_F(InstanceTest, MotionVariablesStayCoupled) {
-    struct Case {
-        const char* code;
-        const char* shown;
-    } cases[] = {
+    Check({
         {"direction = 450; show(direction)", "90"},
         {"direction = -90; show(direction)", "270"},
         {"hspeed = 3; vspeed = -4; show(speed, direction)", "5 53.13010235415598"},
@@ -69,18 +74,11 @@ TEST_F(InstanceTest, MotionVariablesStayCoupled) {
         {"motion_set(180, 4); show(hspeed, vspeed)", "-4 0"},
         {"motion_set(0, 2); motion_add(90, 2); show(speed, direction)", "2.8284271247461903 45"},
         {"move_towards_point(30, 40, 10); show(hspeed, vspeed, speed)", "6 8 10"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Shown(c.code), c.shown) << c.code;
-    }
+    });
 }
 
 TEST_F(InstanceTest, BuiltinVariableSetterRules) {
-    struct Case {
-        const char* code;
-        const char* shown;
-    } cases[] = {
+    Check({
         {"alarm[15] = 5; show(alarm[0], alarm[15])", "5 5"},
         {"alarm[3] = 2.5; show(alarm[3])", "2"},
         {"image_single = 3; show(image_index, image_speed, image_single)", "3 0 3"},
@@ -91,11 +89,7 @@ TEST_F(InstanceTest, BuiltinVariableSetterRules) {
         {"sprite_index = 0; show(image_number, sprite_width, sprite_height, sprite_xoffset)", "2 32 16 16"},
         {"sprite_index = 0; image_xscale = 2; show(sprite_width, sprite_xoffset)", "64 32"},
         {"show(image_number, sprite_width)", "0 0"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        EXPECT_EQ(Shown(c.code), c.shown) << c.code;
-    }
+    });
 }
 
 TEST_F(InstanceTest, ReadOnlyInstanceVariablesRefuseWrites) {

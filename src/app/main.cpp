@@ -11,6 +11,8 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
+#include "library/Function_File.h"
+#include "platform/Platform_Clipboard.h"
 #include "platform/Platform.h"
 #include "platform/Signals.h"
 #include "runner/Option_Main.h"
@@ -47,11 +49,13 @@ int Run(const CommandLine& line) {
     platform::GetOptions().headless = line.headless;
     platform::InstallStopHandlers();
     Control().max_steps = line.max_steps;
-    SecureMode() = line.secure;
+    SecureMode() = line.secure || ReadSecureModePreference();
+    if (!line.headless) platform::UseDesktopClipboard(true);
 
     // The game file is the program the player started, so "tempdir.txt" is looked for
     // beside it.
     const fs::path game = line.game.empty() ? OwnExecutable() : fs::path(line.game);
+    FileContext().parameters = {fs::absolute(game).string()};
     TempDirectoryGuard guard;
     CreateTempDirectory(fs::absolute(game).parent_path());
     RegisterBuiltins();

@@ -1,6 +1,9 @@
 #include "code/Code_Exec.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <utility>
@@ -16,14 +19,46 @@ namespace quillon {
 
 namespace {
 constexpr int kInlineSlots = 8;
-// Nested executions (script calls, code run from built-ins) stop here with an error
-// instead of overflowing the native stack.
-constexpr int kMaxNesting = 2000;
 
-int& Nesting() {
-    static int depth = 0;
-    return depth;
+// Recursion may go as deep as the native stack allows: a nested execution (a script
+// call, code run from a built-in) that finds less than a safe margin of the stack left
+// stops with an error instead of overflowing it.
+int nesting = 0;                       // executions in progress
+uintptr_t stackBase = 0;               // where the outermost execution started
+size_t stackBudget = 0;                // bytes executions may use below it
+
+size_t StackBudget() {
+    constexpr size_t kDefault = 8u << 20;
+    constexpr size_t kMargin = 1u << 20;  // for the built-ins and the error report
+    rlimit limit{};
+    size_t size = kDefault;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        size = static_cast<size_t>(limit.rlim_cur);
+    }
+    return size > 2 * kMargin ? size - kMargin : size / 2;
 }
+
+// The argument store is one global set of 16 values that a script call saves, fills
+// and restores. Here each call level has its own set and the store is the current
+// level's, which gives the caller its values back without copying them twice.
+struct ArgumentLevel {
+    std::array<RValue, kMaxArguments> values;
+    // Entries from here on are real 0. Whoever takes the store by ArgumentStore() may
+    // write any entry, so that makes the whole level count as used.
+    int used = 0;
+};
+
+struct ArgumentFrames {
+    std::vector<std::unique_ptr<ArgumentLevel>> levels;  // [0] is the store outside scripts
+    size_t depth = 0;
+    ArgumentLevel* current;
+
+    ArgumentFrames() : current(levels.emplace_back(std::make_unique<ArgumentLevel>()).get()) {}
+};
+
+// At namespace scope, so that the hot reads of the arguments need no guard.
+ArgumentFrames frames_;
+ArgumentFrames& Frames() { return frames_; }
 
 int Fail(RContext& ctx, int32_t pos, std::string_view message) {
     RecordError(*ctx.code, pos, message);
@@ -106,8 +141,8 @@ struct Direct {
     RVariable* variable;  // null when the variable does not exist (and not created)
 };
 
-Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
-    if (node.slot >= 0) {
+[[gnu::always_inline]] inline Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
+    if (node.slot >= 0 && node.access != kAccessArgument) {
         RVariable& slot = ctx.slots[node.slot];
         if (slot.id == 0) {
             if (!create) return {true, nullptr};
@@ -123,14 +158,36 @@ Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
     return {false, nullptr};
 }
 
+// The plain value of a constant, a fixed local or a user variable of self, read in
+// place; null when the node needs the general path (or does not exist yet).
+[[gnu::always_inline]] inline const RValue* PeekPlain(RContext& ctx, const RToken& node) {
+    switch (node.access) {
+        case kAccessConstant:
+            return &node.value;
+        case kAccessLocal: {
+            const RVariable& slot = ctx.slots[node.slot];
+            return slot.id != 0 ? &slot.value : nullptr;
+        }
+        case kAccessSelf: {
+            if (node.scope == kScopeUnspecified && IsMarkedGlobal(node.op)) return nullptr;
+            const RVariable* variable = ctx.self->locals.Find(node.op, node.hint);
+            return variable ? &variable->value : nullptr;
+        }
+        case kAccessArgument:
+            return &Frames().current->values[static_cast<size_t>(node.slot)];
+        default:
+            return nullptr;
+    }
+}
+
 int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
     std::string message = "Unknown variable " + VariableName(id);
     if (index != 0) message += " or array index out of bounds";
     return Fail(ctx, pos, message);
 }
 
-// Reads the variable of a node; `errorPos` is where an unknown variable is reported.
-int ReadVariableAt(RContext& ctx, const RToken& node, RValue& out, int32_t errorPos) {
+// Reads the variable of a node in full (scope, indices, then the store).
+int ReadVariable(RContext& ctx, const RToken& node, RValue& out) {
     Reference ref;
     if (ResolveReference(ctx, node, ref) != kCompleted) return kFailed;
     const Direct direct = DirectVariable(ctx, node, false);
@@ -148,7 +205,7 @@ int ReadVariableAt(RContext& ctx, const RToken& node, RValue& out, int32_t error
         out = 0.0;
         return kCompleted;
     }
-    return UnknownVariable(ctx, errorPos, ref.id, ref.index);
+    return UnknownVariable(ctx, node.pos, ref.id, ref.index);
 }
 
 int CompoundOperator(int32_t assignOp) {
@@ -163,47 +220,42 @@ int CompoundOperator(int32_t assignOp) {
     }
 }
 
-int Assign(RContext& ctx, const RToken& node) {
-    const RToken& target = node.children[0];
-    const RToken& source = node.children[1];
-    Reference ref;
-    if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
-    RValue value;
-    if (EvaluateExpression(ctx, source, value) != kCompleted) return kFailed;
-    const Direct direct = DirectVariable(ctx, target, node.op == kTokAssign);
-    if (direct.applies) {
-        if (node.op == kTokAssign) {
-            direct.variable->ElementForWrite(ref.index) = std::move(value);
+// Applies a compound assignment's operator to the variable's element in place; on
+// failure the element keeps its value.
+[[gnu::always_inline]] inline int CombineInPlace(RContext& ctx, const RToken& node, RValue& current,
+                                                 const RValue& value) {
+    if (current.isReal() && value.isReal()) {
+        // The usual counters and sums, without the general operator dispatch.
+        if (node.op == kTokAddAssign) {
+            current = current.real() + value.real();
             return kCompleted;
         }
-        RValue* current = direct.variable ? direct.variable->Element(ref.index) : nullptr;
-        if (!current) {
-            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
-            current = &DirectVariable(ctx, target, true).variable->ElementForWrite(ref.index);
-        }
-        // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
-        if (node.op == kTokAddAssign && current->isString() && value.isString()) {
-            current->Append(value.text());
+        if (node.op == kTokSubAssign) {
+            current = current.real() - value.real();
             return kCompleted;
         }
-        RValue combined;
-        if (const char* error = ApplyBinary(CompoundOperator(node.op), *current, value, combined)) {
-            return Fail(ctx, source.pos, error);
-        }
-        *current = std::move(combined);
+    }
+    // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
+    if (node.op == kTokAddAssign && current.isString() && value.isString()) {
+        current.Append(value.text());
         return kCompleted;
     }
+    if (const char* error = ApplyBinary(CompoundOperator(node.op), current, value, current)) {
+        return Fail(ctx, node.children[1].pos, error);
+    }
+    return kCompleted;
+}
+
+// Reads the current value (compound operators), combines and writes through the scope.
+int AssignInScope(RContext& ctx, const RToken& node, const Reference& ref, RValue value) {
     if (node.op != kTokAssign) {
         RValue current;
         if (!ReadInScope(ctx, ref.scope, ref.id, ref.index, current)) {
             if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
             current = 0.0;
         }
-        RValue combined;
-        if (const char* error = ApplyBinary(CompoundOperator(node.op), current, value, combined)) {
-            return Fail(ctx, source.pos, error);
-        }
-        value = std::move(combined);
+        if (CombineInPlace(ctx, node, current, value) != kCompleted) return kFailed;
+        value = std::move(current);
     }
     if (!WriteInScope(ctx, ref.scope, ref.id, ref.index, value)) {
         return Fail(ctx, node.pos, "Cannot assign to the variable");
@@ -211,13 +263,85 @@ int Assign(RContext& ctx, const RToken& node) {
     return kCompleted;
 }
 
+// Assignment to a fixed local or to a user variable of self: there is no index and the
+// write always succeeds, so the value goes straight into the variable.
+[[gnu::always_inline]] inline int AssignDirect(RContext& ctx, const RToken& node, const RToken& target) {
+    const RToken& source = node.children[1];
+    RValue temp;
+    const RValue* value = node.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
+    if (!value) {
+        if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
+        value = &temp;
+    }
+    if (target.access == kAccessSelf && target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)) {
+        // The name is a global one (perhaps since a script called by the value said so).
+        return AssignInScope(ctx, node, Reference{kScopeUnspecified, target.op, 0}, *value);
+    }
+    if (node.op == kTokAssign) {
+        DirectVariable(ctx, target, true).variable->value = std::move(temp);
+        return kCompleted;
+    }
+    RVariable* variable = DirectVariable(ctx, target, false).variable;
+    if (!variable) {
+        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, target.op, 0);
+        if (value != &temp) {  // creating the variable may move the list the value is in
+            temp = *value;
+            value = &temp;
+        }
+        variable = DirectVariable(ctx, target, true).variable;
+    }
+    return CombineInPlace(ctx, node, variable->value, *value);
+}
+
+int Assign(RContext& ctx, const RToken& node) {
+    const RToken& target = node.children[0];
+    if (target.access == kAccessLocal || target.access == kAccessSelf) return AssignDirect(ctx, node, target);
+    Reference ref;
+    if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
+    RValue value;
+    if (EvaluateExpression(ctx, node.children[1], value) != kCompleted) return kFailed;
+    const Direct direct = DirectVariable(ctx, target, node.op == kTokAssign);
+    if (!direct.applies) return AssignInScope(ctx, node, ref, std::move(value));
+    // An indexed local.
+    if (node.op == kTokAssign) {
+        direct.variable->ElementForWrite(ref.index) = std::move(value);
+        return kCompleted;
+    }
+    RValue* current = direct.variable ? direct.variable->Element(ref.index) : nullptr;
+    if (!current) {
+        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+        current = &DirectVariable(ctx, target, true).variable->ElementForWrite(ref.index);
+    }
+    return CombineInPlace(ctx, node, *current, value);
+}
+
+// Argument values of one call. Built-in handlers get all 16 (the unused ones real 0);
+// scripts and extension functions only need the given ones, so only those are made.
+class ArgumentValues {
+public:
+    explicit ArgumentValues(int count) : count_(count) {
+        for (int i = 0; i < count; ++i) new (data() + i) RValue();
+    }
+    ArgumentValues(const ArgumentValues&) = delete;
+    ArgumentValues& operator=(const ArgumentValues&) = delete;
+    ~ArgumentValues() {
+        for (int i = 0; i < count_; ++i) data()[i].~RValue();
+    }
+    RValue* data() { return std::launder(reinterpret_cast<RValue*>(buffer_)); }
+
+private:
+    int count_;
+    alignas(RValue) unsigned char buffer_[kMaxArguments * sizeof(RValue)];
+};
+
 int Call(RContext& ctx, const RToken& node, RValue& out) {
-    RValue args[kMaxArguments];
     const int argc = node.count();
+    const int id = node.op;
+    ArgumentValues values(id < kScriptIdBase ? kMaxArguments : argc);
+    RValue* args = values.data();
     for (int i = 0; i < argc; ++i) {
         if (EvaluateExpression(ctx, node.children[static_cast<size_t>(i)], args[i]) != kCompleted) return kFailed;
     }
-    const int id = node.op;
     if (id >= kExtensionIdBase) {
         const RExtensionFunction* extension = ExtensionFunctionAt(id - kExtensionIdBase);
         return extension && extension->handler(ctx.self, ctx.other, argc, args, out) ? kCompleted : kFailed;
@@ -233,6 +357,15 @@ int Call(RContext& ctx, const RToken& node, RValue& out) {
 
 // Evaluates a loop or branch condition; a string is an error with `message`.
 int Condition(RContext& ctx, const RToken& node, const char* message, bool& truth) {
+    // A comparison of two reals read in place needs no value in between.
+    if (node.kind == kNodeBinary && IsComparison(node.op) && node.children[1].access != kAccessGeneral) {
+        const RValue* a = PeekPlain(ctx, node.children[0]);
+        const RValue* b = PeekPlain(ctx, node.children[1]);
+        if (a && b && a->isReal() && b->isReal()) {
+            truth = Compare(node.op, a->real() - b->real());
+            return kCompleted;
+        }
+    }
     RValue value;
     if (EvaluateExpression(ctx, node, value) != kCompleted) return kFailed;
     if (value.isString()) return Fail(ctx, node.pos, message);
@@ -371,14 +504,16 @@ int Switch(RContext& ctx, const RToken& node, RValue& result) {
     return kCompleted;
 }
 
-// The script argument store is global: nested calls save and restore it.
-std::array<RValue, kMaxArguments>& Arguments() {
-    static std::array<RValue, kMaxArguments> store;
-    return store;
-}
+// The argument store is one global set of 16 values that a script call saves, fills
+// and restores. Here each call level has its own set and the store is the current
+// level's, which gives the caller its values back without copying them twice.
 }  // namespace
 
-std::array<RValue, kMaxArguments>& ArgumentStore() { return Arguments(); }
+std::array<RValue, kMaxArguments>& ArgumentStore() {
+    ArgumentLevel& level = *Frames().current;
+    level.used = kMaxArguments;
+    return level.values;
+}
 
 bool& ArgumentRelative() {
     static bool relative = false;
@@ -386,19 +521,44 @@ bool& ArgumentRelative() {
 }
 
 int EvaluateExpression(RContext& ctx, const RToken& node, RValue& out) {
+    switch (node.access) {
+        case kAccessConstant:
+        case kAccessLocal:
+        case kAccessSelf:
+        case kAccessArgument:
+            if (const RValue* value = PeekPlain(ctx, node)) {
+                out = *value;
+                return kCompleted;
+            }
+            return ReadVariable(ctx, node, out);
+        case kAccessBuiltin:
+            if (BuiltinVariableAt(node.op)->getter(ctx.self, 0, out)) return kCompleted;
+            return ReadVariable(ctx, node, out);
+        default:
+            break;
+    }
     switch (node.kind) {
-        case kNodeConstant:
-            out = node.value;
-            return kCompleted;
         case kNodeVariable:
         case kNodeFixedVariable:
-            return ReadVariableAt(ctx, node, out, node.pos);
+            return ReadVariable(ctx, node, out);
         case kNodeBinary: {
-            RValue a;
-            RValue b;
-            if (EvaluateExpression(ctx, node.children[0], a) != kCompleted) return kFailed;
-            if (EvaluateExpression(ctx, node.children[1], b) != kCompleted) return kFailed;
-            if (const char* error = ApplyBinary(node.op, a, b, out)) return Fail(ctx, node.children[1].pos, error);
+            const RToken& left = node.children[0];
+            const RToken& right = node.children[1];
+            RValue leftValue;
+            RValue rightValue;
+            // The left value is read in place only when evaluating the right one has no
+            // side effect that could change it.
+            const RValue* a = right.access != kAccessGeneral ? PeekPlain(ctx, left) : nullptr;
+            if (!a) {
+                if (EvaluateExpression(ctx, left, leftValue) != kCompleted) return kFailed;
+                a = &leftValue;
+            }
+            const RValue* b = PeekPlain(ctx, right);
+            if (!b) {
+                if (EvaluateExpression(ctx, right, rightValue) != kCompleted) return kFailed;
+                b = &rightValue;
+            }
+            if (const char* error = ApplyBinary(node.op, *a, *b, out)) return Fail(ctx, right.pos, error);
             return kCompleted;
         }
         case kNodeUnary: {
@@ -465,7 +625,9 @@ int ExecuteStatement(RContext& ctx, const RToken& node, RValue& result) {
     }
 }
 
-bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+namespace {
+// ExecuteCode's body, inlined into script calls, which are the most frequent executions.
+[[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
     ClearErrorFlag();
     if (!code.compiled) {
         RecordError(code, 1, "Internal Error: Executing non-compiled code.");
@@ -479,14 +641,19 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& r
         RecordError(code, 1, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    if (Nesting() >= kMaxNesting) {
+    const char marker = 0;
+    const auto here = reinterpret_cast<uintptr_t>(&marker);
+    if (nesting == 0) {
+        stackBase = here;
+        if (stackBudget == 0) stackBudget = StackBudget();
+    } else if (stackBase > here && stackBase - here > stackBudget) {
         RecordError(code, 1, "Recursion too deep.");
         return false;
     }
     LocalSlots slots(code.localIds.size());
     RContext ctx{self, other, &code, slots.data(), nullptr};
     const RToken& root = *code.root;
-    ++Nesting();
+    ++nesting;
     int completion = kCompleted;
     if (code.kind == CCode::kExpression) {
         completion = EvaluateExpression(ctx, root, result);
@@ -495,8 +662,13 @@ bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& r
     } else if (root.kind != kNodeEmptyProgram) {
         completion = Fail(ctx, root.pos, "This is not a program.");
     }
-    --Nesting();
+    --nesting;
     return completion != kFailed;
+}
+}  // namespace
+
+bool ExecuteCode(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+    return Run(self, other, code, result);
 }
 
 bool ExecuteCodeReport(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
@@ -517,16 +689,23 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
                 const RValue* args, int argc) {
     const RScript* script = ScriptAt(index);
     if (!script || !script->code) return false;
-    std::array<RValue, kMaxArguments>& store = Arguments();
-    std::array<RValue, kMaxArguments> saved;
-    for (int i = 0; i < kMaxArguments; ++i) {
-        saved[static_cast<size_t>(i)] = std::move(store[static_cast<size_t>(i)]);
-        if (i < argc) store[static_cast<size_t>(i)] = args[i];
-    }
+    ArgumentFrames& frames = Frames();
+    if (frames.depth + 1 == frames.levels.size()) frames.levels.push_back(std::make_unique<ArgumentLevel>());
+    ArgumentLevel& level = *frames.levels[frames.depth + 1];
+    for (int i = 0; i < argc; ++i) level.values[static_cast<size_t>(i)] = args[i];
+    level.used = argc;
+    ++frames.depth;
+    frames.current = &level;
     result = 0.0;
-    const bool ok = ExecuteCodeValue(self, other, *script->code, result);
-    if (!ok) Errors().text = "In script " + script->name + ":\r" + Errors().text;
-    for (int i = 0; i < kMaxArguments; ++i) store[static_cast<size_t>(i)] = std::move(saved[static_cast<size_t>(i)]);
+    const bool ok = Run(self, other, *script->code, result);
+    if (!ok) {
+        result = RValue("ERROR");
+        Errors().text = "In script " + script->name + ":\r" + Errors().text;
+    }
+    --frames.depth;
+    frames.current = frames.levels[frames.depth].get();
+    // Leave the level blank for the next call, releasing its strings now.
+    for (int i = 0; i < level.used; ++i) level.values[static_cast<size_t>(i)] = 0.0;
     return ok;
 }
 

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "library/Function_Data_Structures.h"
+#include "library/Function_File.h"
 #include "library/Function_Math.h"
+#include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Function_Instance.h"
@@ -44,7 +46,9 @@ void RegisterBuiltinFunctions() {
     // One line per library module, in registration order.
     AddFunctions(MathFunctions());
     AddFunctions(DataStructureFunctions());
+    AddFunctions(FileFunctionTable());
     AddFunctions(ResourceFunctions());
+    AddFunctions(MiscFunctionTable());
     AddFunctions(EventFunctions());
     AddFunctions(RoomFunctions());
     AddFunctions(InstanceFunctions());

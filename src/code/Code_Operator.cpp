@@ -10,22 +10,6 @@ constexpr double kMaxStringLength = 0x7FFFFFFF;
 
 double Truth(bool value) { return value ? 1.0 : 0.0; }
 
-bool Compare(int32_t op, double d) {
-    switch (op) {
-        case kTokLess: return d < -kCompareEpsilon;
-        case kTokLessEqual: return d <= kCompareEpsilon;
-        case kTokEqual:
-        case kTokAssign: return d > -kCompareEpsilon && d < kCompareEpsilon;
-        case kTokNotEqual: return d < -kCompareEpsilon || d > kCompareEpsilon;
-        case kTokGreaterEqual: return d >= -kCompareEpsilon;
-        default: return d > kCompareEpsilon;  // kTokGreater
-    }
-}
-
-bool IsComparison(int32_t op) {
-    return (op >= kTokLess && op <= kTokGreater) || op == kTokAssign;
-}
-
 const char* KindError(int32_t op) {
     switch (op) {
         case kTokPlus: return "Wrong type of arguments to +.";

@@ -16,6 +16,22 @@ namespace quillon {
 // Reals that differ by less than this compare equal.
 constexpr double kCompareEpsilon = 1e-13;
 
+// The comparison operators (and `=` inside expressions).
+inline bool IsComparison(int32_t op) { return (op >= kTokLess && op <= kTokGreater) || op == kTokAssign; }
+
+// The truth of a comparison whose operands differ by d (a - b, or the string order).
+inline bool Compare(int32_t op, double d) {
+    switch (op) {
+        case kTokLess: return d < -kCompareEpsilon;
+        case kTokLessEqual: return d <= kCompareEpsilon;
+        case kTokEqual:
+        case kTokAssign: return d > -kCompareEpsilon && d < kCompareEpsilon;
+        case kTokNotEqual: return d < -kCompareEpsilon || d > kCompareEpsilon;
+        case kTokGreaterEqual: return d >= -kCompareEpsilon;
+        default: return d > kCompareEpsilon;  // kTokGreater
+    }
+}
+
 const char* ApplyUnary(int32_t op, const RValue& operand, RValue& out);
 const char* ApplyBinaryMixed(int32_t op, const RValue& a, const RValue& b, RValue& out);
 const char* ApplyBinaryReals(int32_t op, double a, double b, RValue& out);
@@ -29,7 +45,7 @@ inline const char* ApplyBinary(int32_t op, const RValue& a, const RValue& b, RVa
             case kTokPlus: out = x + y; return nullptr;
             case kTokMinus: out = x - y; return nullptr;
             case kTokTimes: out = x * y; return nullptr;
-            case kTokLess: out = (x - y < -kCompareEpsilon) ? 1.0 : 0.0; return nullptr;
+            case kTokLess: out = Compare(kTokLess, x - y) ? 1.0 : 0.0; return nullptr;
             default: return ApplyBinaryReals(op, x, y, out);
         }
     }

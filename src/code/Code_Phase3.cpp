@@ -12,7 +12,7 @@ namespace quillon {
 namespace {
 
 // Binary precedence, lowest first; 0 is not a binary operator.
-int Level(int32_t kind) {
+int LevelOf(int32_t kind) {
     switch (kind) {
         case kTokAnd: case kTokOr: case kTokXor: return 1;
         case kTokLess: case kTokLessEqual: case kTokEqual: case kTokNotEqual:
@@ -27,6 +27,10 @@ int Level(int32_t kind) {
 
 constexpr int kHighestLevel = 6;
 
+// Every later phase walks the tree recursively; deeper code is refused with an error
+// rather than overflowing the native stack.
+constexpr int kMaxDepth = 1000;
+
 bool IsAssignOperator(int32_t kind) {
     return (kind >= kTokAssign && kind <= kTokDivAssign) ||
            (kind >= kTokOrAssign && kind <= kTokXorAssign);
@@ -35,6 +39,7 @@ bool IsAssignOperator(int32_t kind) {
 RToken Constant(const RValue& value, int32_t pos) {
     RToken node;
     node.kind = kNodeConstant;
+    node.access = kAccessConstant;
     node.value = value;
     node.pos = pos;
     return node;
@@ -80,8 +85,24 @@ private:
     void Error(size_t i, const char* message) { RecordError(code_, Pos(i), message); }
     static RToken& Add(RToken& parent) { return parent.children.emplace_back(); }
 
+    // Counts one level of tree depth for as long as it lives.
+    class Level {
+    public:
+        Level(Parser& parser, size_t i) : parser_(parser) {
+            if (++parser_.depth_ > kMaxDepth) parser_.Error(i, "Code nested too deeply.");
+        }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        ~Level() { --parser_.depth_; }
+
+    private:
+        Parser& parser_;
+    };
+
     // statement := one of the forms below, then any number of ';'
     size_t Statement(size_t i, RToken& node) {
+        const Level level(*this, i);
+        if (Failed()) return i;
         i = StatementBody(i, node);
         while (!Failed() && Kind(i) == kTokSemicolon) ++i;
         return i;
@@ -300,7 +321,14 @@ private:
 
     size_t Binary(int level, size_t i, RToken& node) {
         i = level == kHighestLevel ? Postfix(i, node) : Binary(level + 1, i, node);
-        while (!Failed() && Level(Kind(i)) == level) {
+        // A left-deep chain of operators is as deep as it is long.
+        int chain = 0;
+        while (!Failed() && LevelOf(Kind(i)) == level) {
+            ++chain;
+            if (++depth_ > kMaxDepth) {
+                Error(i, "Code nested too deeply.");
+                return i;
+            }
             RToken left = std::move(node);
             node = RToken();
             node.kind = kNodeBinary;
@@ -310,6 +338,7 @@ private:
             RToken& right = Add(node);
             i = level == kHighestLevel ? Postfix(i + 1, right) : Binary(level + 1, i + 1, right);
         }
+        depth_ -= chain;
         return i;
     }
 
@@ -330,6 +359,8 @@ private:
 
     // primary := '(' expression ')' | unary-op postfix | constant | call | variable
     size_t Primary(size_t i, RToken& node) {
+        const Level level(*this, i);
+        if (Failed()) return i;
         switch (Kind(i)) {
             case kTokOpen:
                 i = Expression(i + 1, node);
@@ -425,6 +456,7 @@ private:
 
     const CCode& code_;
     const std::vector<RToken2>& t_;
+    int depth_ = 0;
 };
 
 }  // namespace

@@ -49,12 +49,25 @@ struct RToken {
     RValue value;       // kNodeConstant
     std::vector<RToken> children;
     int32_t pos = 0;
-    // Set by the tree pass: the local slot of a local variable, or -1.
+    // Set by the tree pass: the local slot of a local variable, the argument number of
+    // argument0 ... argument15, or -1.
     int32_t slot = -1;
+    // Set by the tree pass: how the interpreter reaches the value without a search.
+    uint8_t access = 0;  // an AccessKind
     // Where the variable was last found in an instance's list (a lookup hint only).
     mutable int32_t hint = 0;
 
     int32_t count() const { return static_cast<int32_t>(children.size()); }
+};
+
+// How the interpreter reaches a constant or fixed-scope variable (set by the tree pass).
+enum AccessKind : uint8_t {
+    kAccessGeneral = 0,  // evaluate the node in full
+    kAccessConstant,     // node.value
+    kAccessLocal,        // fixed local: the execution's slot node.slot
+    kAccessSelf,         // fixed self or unspecified user variable: self's list (unless globalvar)
+    kAccessBuiltin,      // fixed self or unspecified built-in variable: its getter on self
+    kAccessArgument,     // argument0 ... argument15: the argument store's entry node.slot
 };
 
 // Both clear the error flag first and record the first error (Code_Error).

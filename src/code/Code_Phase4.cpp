@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "code/Code_Function.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Variable.h"
+#include "code/Variable_Class.h"
 #include "debug/Code_Error.h"
 
 namespace quillon {
@@ -11,7 +13,8 @@ namespace quillon {
 namespace {
 class TreeWalker {
 public:
-    TreeWalker(const CCode& code, std::vector<int32_t>& localIds) : code_(code), slots_(localIds) {}
+    TreeWalker(const CCode& code, std::vector<int32_t>& localIds)
+        : code_(code), slots_(localIds), argument0_(FindBuiltinVariable("argument0")) {}
 
     void Walk(RToken& node) {
         for (RToken& child : node.children) {
@@ -62,6 +65,16 @@ private:
         }
         node.kind = kNodeFixedVariable;
         node.scope = static_cast<int32_t>(RoundToInt(scope.value.real()));
+        if (node.slot >= 0) {
+            node.access = kAccessLocal;
+        } else if (node.scope == kScopeSelf || node.scope == kScopeUnspecified) {
+            node.access = node.op >= kFirstUserVariable ? kAccessSelf : kAccessBuiltin;
+            // The arguments are game-wide: any instance scope reads the same store.
+            if (argument0_ >= 0 && node.op >= argument0_ && node.op < argument0_ + kMaxArguments) {
+                node.access = kAccessArgument;
+                node.slot = node.op - argument0_;
+            }
+        }
     }
 
     int32_t Slot(int32_t id) {
@@ -79,12 +92,14 @@ private:
             return;
         }
         node.kind = kNodeConstant;
+        node.access = kAccessConstant;
         node.children.clear();
     }
 
     const CCode& code_;
     std::vector<int32_t>& slots_;
     std::vector<int32_t> declared_;
+    const int argument0_;  // the id of argument0; argument1 ... argument15 follow it
 };
 }  // namespace
 

@@ -53,20 +53,20 @@ bool SetGame(CInstance*, int64_t, const RValue& value) {
     return true;
 }
 
-// Layer arrays: an index outside the eight layers names nothing.
+// Layer arrays: an index outside the eight layers addresses layer 0.
+size_t LayerIndex(int64_t index) {
+    return index >= 0 && index < kLayerCount ? static_cast<size_t>(index) : 0;
+}
+
 template <auto Field>
 bool GetGameArray(CInstance*, int64_t index, RValue& out) {
-    const auto& cells = GameState().*Field;
-    if (index < 0 || index >= kLayerCount) return false;
-    Load(cells[static_cast<size_t>(index)], out);
+    Load((GameState().*Field)[LayerIndex(index)], out);
     return true;
 }
 
 template <auto Field>
 bool SetGameArray(CInstance*, int64_t index, const RValue& value) {
-    auto& cells = GameState().*Field;
-    if (index < 0 || index >= kLayerCount) return false;
-    Store(cells[static_cast<size_t>(index)], value);
+    Store((GameState().*Field)[LayerIndex(index)], value);
     return true;
 }
 

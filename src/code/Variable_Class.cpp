@@ -11,14 +11,9 @@ constexpr int32_t kGlobalsVersion = 700;
 constexpr size_t kInitialMarks = 10000;
 constexpr size_t kMarkGrowth = 1000;
 
-struct GlobalStore {
-    CVariableList vars;
-    std::vector<bool> marks = std::vector<bool>(kInitialMarks, false);
-};
-
-GlobalStore& Store() {
-    static GlobalStore store;
-    return store;
+CVariableList& GlobalList() {
+    static CVariableList vars;
+    return vars;
 }
 }  // namespace
 
@@ -44,10 +39,8 @@ void CVariableList::Assign(const CVariableList& source) {
     if (this != &source) items_ = source.items_;
 }
 
-RVariable* CVariableList::Find(int32_t id, int32_t& hint) {
-    const int32_t n = count();
-    if (hint < n && items_[hint].id == id) return &items_[hint];
-    for (int32_t i = n - 1; i >= 0; --i) {
+RVariable* CVariableList::Search(int32_t id, int32_t& hint) {
+    for (int32_t i = count() - 1; i >= 0; --i) {
         if (items_[i].id == id) {
             hint = i;
             return &items_[i];
@@ -150,53 +143,44 @@ void CVariableList::ReadFromStream(CStream& stream) {
 
 void MarkGlobal(int32_t id) {
     if (id < kFirstUserVariable) return;
-    std::vector<bool>& marks = Store().marks;
     const size_t slot = static_cast<size_t>(id - kFirstUserVariable);
-    if (slot >= marks.size()) marks.resize(slot + kMarkGrowth, false);
-    marks[slot] = true;
-    Store().vars.Declare(id);
-}
-
-bool IsMarkedGlobal(int32_t id) {
-    if (id < kFirstUserVariable) return false;
-    const std::vector<bool>& marks = Store().marks;
-    const size_t slot = static_cast<size_t>(id - kFirstUserVariable);
-    return slot < marks.size() && marks[slot];
+    if (slot >= globalvar_marks.size()) globalvar_marks.resize(slot + kMarkGrowth, false);
+    globalvar_marks[slot] = true;
+    GlobalList().Declare(id);
 }
 
 void SetGlobal(int32_t id, int64_t index, const RValue& value) {
-    Store().vars.SetValue(id, index, value);
+    GlobalList().SetValue(id, index, value);
 }
 
 bool GetGlobal(int32_t id, int64_t index, RValue& out) {
-    return Store().vars.GetValue(id, index, out);
+    return GlobalList().GetValue(id, index, out);
 }
 
-CVariableList& GlobalVariables() { return Store().vars; }
+CVariableList& GlobalVariables() { return GlobalList(); }
 
 void ResetGlobals() {
-    Store().vars.Clear();
-    Store().marks.assign(kInitialMarks, false);
+    GlobalList().Clear();
+    globalvar_marks.assign(kInitialMarks, false);
 }
 
 void WriteGlobalsToStream(CStream& stream) {
     stream.WriteInteger(kGlobalsVersion);
-    Store().vars.WriteToStream(stream);
-    const std::vector<bool>& marks = Store().marks;
-    stream.WriteInteger(static_cast<int32_t>(marks.size()));
-    for (bool mark : marks) stream.WriteBoolean(mark);
+    GlobalList().WriteToStream(stream);
+    stream.WriteInteger(static_cast<int32_t>(globalvar_marks.size()));
+    for (bool mark : globalvar_marks) stream.WriteBoolean(mark);
 }
 
 void ReadGlobalsFromStream(CStream& stream) {
     if (stream.ReadInteger() != kGlobalsVersion) return;
-    Store().vars.ReadFromStream(stream);
+    GlobalList().ReadFromStream(stream);
     const int32_t n = stream.ReadInteger();
     if (n < 0 || static_cast<size_t>(n) > (stream.Size() - stream.Position()) / 4) {
         throw StreamError("bad globalvar mark count");
     }
     std::vector<bool> marks(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) marks[static_cast<size_t>(i)] = stream.ReadBoolean();
-    Store().marks = std::move(marks);
+    globalvar_marks = std::move(marks);
 }
 
 }  // namespace quillon

@@ -50,7 +50,10 @@ public:
 
     // The item with this id, or null. `hint` remembers the position of the last hit so
     // that repeated lookups of one name from one place in the code cost one compare.
-    RVariable* Find(int32_t id, int32_t& hint);
+    RVariable* Find(int32_t id, int32_t& hint) {
+        if (hint < count() && items_[static_cast<size_t>(hint)].id == id) return &items_[static_cast<size_t>(hint)];
+        return Search(id, hint);
+    }
     const RVariable* Find(int32_t id) const;
     RVariable& FindOrAdd(int32_t id, int32_t& hint);
 
@@ -61,6 +64,8 @@ public:
     void ReadFromStream(CStream& stream);
 
 private:
+    RVariable* Search(int32_t id, int32_t& hint);
+
     std::vector<RVariable> items_;
 };
 
@@ -69,7 +74,13 @@ RValue ReadValue(CStream& stream);
 
 // The game's global variables and the `globalvar` marks.
 void MarkGlobal(int32_t id);
-bool IsMarkedGlobal(int32_t id);
+// Marks of the names declared with `globalvar`, indexed by id - 100000; read on every
+// unqualified variable access, so the test is inline.
+inline std::vector<bool> globalvar_marks = std::vector<bool>(10000, false);
+inline bool IsMarkedGlobal(int32_t id) {
+    const size_t slot = static_cast<size_t>(id) - kFirstUserVariable;
+    return id >= kFirstUserVariable && slot < globalvar_marks.size() && globalvar_marks[slot];
+}
 void SetGlobal(int32_t id, int64_t index, const RValue& value);
 bool GetGlobal(int32_t id, int64_t index, RValue& out);
 CVariableList& GlobalVariables();

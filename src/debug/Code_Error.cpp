@@ -6,6 +6,7 @@
 
 #include "code/Code_Main.h"
 #include "code/Variable_BuiltIn.h"
+#include "resources/Event_Class.h"
 #include "resources/Object_Main.h"
 #include "resources/TimeLine_Main.h"
 #include "runner/Option_Main.h"
@@ -13,17 +14,6 @@
 #include "runtime/Run_Main.h"
 
 namespace quillon {
-
-ErrorState& Errors() {
-    static ErrorState state;
-    return state;
-}
-
-void ClearErrorFlag() {
-    ErrorState& state = Errors();
-    state.flag = false;
-    state.text.clear();
-}
 
 std::string LocateError(std::string_view source, bool isProgram, int pos,
                         std::string_view message) {

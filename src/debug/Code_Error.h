@@ -24,11 +24,19 @@ struct ErrorState {
     std::string text;
 };
 
-ErrorState& Errors();
+// Inline: every execution clears the flag, and scripts call each other often.
+inline ErrorState& Errors() {
+    static ErrorState state;
+    return state;
+}
 
 // True once an error has been recorded in the current compilation or execution.
 inline bool ErrorFlag() { return Errors().flag; }
-void ClearErrorFlag();
+inline void ClearErrorFlag() {
+    ErrorState& state = Errors();
+    state.flag = false;
+    state.text.clear();
+}
 
 // Records the located message unless an error is already recorded.
 void RecordError(const CCode& code, int pos, std::string_view message);

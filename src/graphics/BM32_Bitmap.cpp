@@ -142,12 +142,14 @@ bool TBitmap32::Read(CStream& stream) {
     if (count >= 1) {
         const int32_t length = stream.ReadInteger();
         if (length < 0 || uint64_t(length) != count * 4) return false;
-        // Read straight into the pixel buffer: images are most of a game's bytes.
-        if (stream.Size() - std::min(stream.Position(), stream.Size()) < size_t(length)) {
+        // Copied straight from the stream's buffer: images are most of a game's bytes.
+        const size_t at = stream.Position();
+        if (at > stream.Size() || stream.Size() - at < size_t(length)) {
             throw StreamError("image pixels past the end of the stream");
         }
-        data.resize(size_t(length));
-        stream.ReadBytes(data.data(), data.size());
+        const uint8_t* first = stream.Bytes().data() + at;
+        data.assign(first, first + length);
+        stream.Seek(at + size_t(length));
     }
     width = w;
     height = h;

@@ -29,22 +29,21 @@ bool TMask::Read(CStream& stream) {
     const int32_t boxBottom = stream.ReadInteger();
     const int32_t boxTop = stream.ReadInteger();
     if (w < 0 || h < 0) return false;
-    const uint64_t count = uint64_t(w) * uint64_t(h);
-    if (count * 4 > stream.Size() - std::min(stream.Position(), stream.Size())) {
-        throw StreamError("mask bits past the end of the stream");
+    const size_t at = stream.Position();
+    const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
+    if (at > stream.Size() || bytes > stream.Size() - at) throw StreamError("mask bits past the end of the stream");
+    // Decoded in place from the stream's buffer: a game holds millions of mask cells.
+    const uint8_t* raw = stream.Bytes().data() + at;
+    width = w;
+    height = h;
+    bits_.resize(size_t(bytes / 4));
+    for (uint8_t& bit : bits_) {
+        const int32_t value = int32_t(uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 |
+                                      uint32_t(raw[3]) << 24);
+        bit = value > 0 ? 1 : 0;  // the stream's boolean rule
+        raw += 4;
     }
-    // One bulk read: a game holds millions of mask cells.
-    std::vector<uint8_t> raw(size_t(count) * 4);
-    stream.ReadBytes(raw.data(), raw.size());
-    Resize(w, h);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* b = &raw[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            const int32_t value = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 |
-                                          uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-            SetBit(x, y, value > 0);  // the stream's boolean rule
-        }
-    }
+    stream.Seek(at + size_t(bytes));
     left = boxLeft;
     right = boxRight;
     bottom = boxBottom;

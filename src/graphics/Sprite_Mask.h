@@ -42,10 +42,10 @@ public:
     // The cell at (x, y); cells outside the mask are never solid.
     bool Bit(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && x < width && y < height &&
-               bits_[size_t(x) * size_t(height) + size_t(y)] != 0;
+               bits_[size_t(y) * size_t(width) + size_t(x)] != 0;
     }
     void SetBit(int32_t x, int32_t y, bool solid) {
-        bits_[size_t(x) * size_t(height) + size_t(y)] = solid ? 1 : 0;
+        bits_[size_t(y) * size_t(width) + size_t(x)] = solid ? 1 : 0;
     }
 
     // Reads the stored mask record: version 800, width, height, the box in the order
@@ -64,7 +64,7 @@ private:
     void Resize(int32_t w, int32_t h);
     void FillShape(const TBitmap32* image, const MaskOptions& options);
 
-    std::vector<uint8_t> bits_;  // indexed [x][y], as the collision code walks columns
+    std::vector<uint8_t> bits_;  // row by row from the top, as stored
 };
 
 }  // namespace quillon

@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include <sys/resource.h>
+#include "platform/Platform_Process.h"
 
 namespace quillon::platform {
 
@@ -10,12 +10,9 @@ Options& GetOptions() {
 }
 
 void SetProcessPriority(int level) {
-    int nice = 0;
-    if (level == 1) nice = -5;
-    else if (level == 2) nice = -10;
-    else return;
-    // Raising priority needs a privilege most users lack; the game runs either way.
-    (void)setpriority(PRIO_PROCESS, 0, nice);
+    // The game setting's 1 and 2 are the script levels of the same names: an above-normal
+    // thread, and the high class with the highest thread. 0 leaves the priority alone.
+    if (level == 1 || level == 2) SetProgramPriority(level);
 }
 
 }  // namespace quillon::platform

@@ -1,7 +1,9 @@
-// CEvent: the list of actions of one event of an object or one time-line moment.
+// CEvent: the list of actions of one event of an object or one time-line moment, and
+// the names of events that error messages and the debug window show.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "resources/Action_Class.h"
@@ -18,5 +20,11 @@ public:
     // nothing more; the enclosing reader goes on. False only for a bad action record.
     bool Read(CStream& stream, const CFunctionBinder& binder);
 };
+
+// The name of an event: "Create Event", " Step Event" (a normal step has a leading
+// space), "Collision Event with object " + the object's name, "Keyboard Event for
+// <Left> Key", "Trigger Event: " + the trigger's name, ... and "<Unknown Event>" for a
+// type outside 0..11.
+std::string EventName(int32_t type, int32_t number);
 
 }  // namespace quillon

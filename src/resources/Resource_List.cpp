@@ -30,6 +30,19 @@ bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count) {
     return true;
 }
 
+void ReadCompressedInto(CStream& stream, CStream& scratch) {
+    const int32_t length = stream.ReadInteger();
+    const size_t start = stream.Position();
+    if (length < 0 || start > stream.Size() || stream.Size() - start < size_t(length)) {
+        throw StreamError("compressed block past the end of the stream");
+    }
+    scratch.Clear();
+    Decompress(stream, scratch);
+    if (stream.Position() > start + size_t(length)) throw StreamError("compressed data runs past its block");
+    stream.Seek(start + size_t(length));
+    scratch.Seek(0);
+}
+
 bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::path temporary = path;
     temporary += ".part";

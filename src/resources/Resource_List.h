@@ -32,6 +32,13 @@ void ShowLoadMessage(std::string_view message);
 // and throws StreamError, so a damaged count never allocates or loops for long.
 bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count);
 
+// Inflates the next compressed block of the stream (int32 length, zlib data) into
+// scratch, which is cleared first and rewound after. Reusing one scratch stream for a
+// whole section keeps its buffer, so thousands of blocks cost no fresh allocations.
+// Throws StreamError for truncated or corrupt data, and for a zlib stream that runs
+// past its block.
+void ReadCompressedInto(CStream& stream, CStream& scratch);
+
 // Writes the bytes to a temporary file beside the path, then renames it over the path,
 // so that a failed write never leaves a half-written file. True when written.
 bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
@@ -80,15 +87,16 @@ bool LoadWrappedSection(CStream& stream, CResourceList<T>& list, int32_t version
     if (stream.ReadInteger() != version) return false;
     int32_t count = 0;
     if (!ReadCount(stream, 4, count)) return false;
+    CStream block;
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CStream> block = stream.ReadCompressed();
-        if (!block->ReadBoolean()) {
+        ReadCompressedInto(stream, block);
+        if (!block.ReadBoolean()) {
             list.Append({}, nullptr);
             continue;
         }
-        std::string name = block->ReadString();
+        std::string name = block.ReadString();
         auto item = std::make_unique<T>();
-        if (!read(*item, *block)) return false;
+        if (!read(*item, block)) return false;
         list.Append(std::move(name), std::move(item));
     }
     return true;

@@ -159,6 +159,7 @@ bool LoadResources(CStream& stream) {
     s.ReadInteger();  // reserved
     Runner().game_id = s.ReadInteger();
     s.ReadBytes(Runner().game_guid.data(), Runner().game_guid.size());
+    SetLoadMessageSink([](std::string_view message) { platform::ShowMessageBox(message); });
     for (const Section& section : kSections) {
         ReportProgress(section.progress, section.text);
         if (!section.read(s)) {

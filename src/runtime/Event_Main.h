@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -17,9 +16,6 @@ class CInstance;
 
 // The event type under which a time line moment runs.
 constexpr int32_t kTimeLineEventType = 100000;
-
-// The name of an event, as error messages show it ("Create Event", " Step Event", ...).
-std::string EventName(int32_t type, int32_t number);
 
 // Builds the tables from the objects: for every event type and number, the ascending
 // object indices whose object or an ancestor has that event with an action.

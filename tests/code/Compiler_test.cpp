@@ -172,6 +172,20 @@ TEST_F(Compiler, LocatedTextOfProgramsAndExpressions) {
     EXPECT_EQ(LocateError("", true, 4, "m"), "Error in code at line 1:\r   \r ^\rat position 0: m");
 }
 
+TEST_F(Compiler, DeepCodeIsAnErrorNotACrash) {
+    const std::string parens = "x = " + std::string(5000, '(') + "1" + std::string(5000, ')');
+    EXPECT_EQ(ErrorMessage(RunCode(parens).error), "Code nested too deeply.");
+    std::string sum = "x = 1";
+    for (int i = 0; i < 5000; ++i) sum += " + y";
+    EXPECT_EQ(ErrorMessage(RunCode(sum).error), "Code nested too deeply.");
+    std::string ifs;
+    for (int i = 0; i < 5000; ++i) ifs += "if 1 ";
+    EXPECT_EQ(ErrorMessage(RunCode(ifs + "x = 1").error), "Code nested too deeply.");
+    std::string fine = "x = 1";
+    for (int i = 0; i < 500; ++i) fine += " + 1";
+    EXPECT_EQ(RunCode(fine + "; show(x)").Output(), "501");
+}
+
 TEST_F(Compiler, RecompilingIsAnInternalError) {
     CCode code("x = 1", false);
     ASSERT_TRUE(Compile(code));

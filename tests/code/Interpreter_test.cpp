@@ -1,5 +1,6 @@
 // Programs run on a blank instance, with what they show or the error they stop with.
 #include "code/Code_Exec.h"
+#include "code/Code_Function.h"
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
 #include "runner/Option_Main.h"
@@ -185,7 +186,11 @@ TEST_F(Interpreter, GlobalVariables) {
         {"show(g)", "3", ""},
         {"show(self.g)", "", "Unknown variable g"},
         {"global.h = 1; global.h += 2; show(global.h)", "3", ""},
+        {"globalvar cnt; cnt = 1; cnt += 2; show(global.cnt)", "3", ""},
     });
+    // The mark counts from the moment its statement runs, even inside the value.
+    DefineScript("mark", "globalvar late; return 5");
+    RunCases({{"late = mark(); show(global.late); x = self.late", "5", "Unknown variable late"}});
 }
 
 TEST_F(Interpreter, ArraysAndIndexErrors) {
@@ -223,8 +228,9 @@ TEST_F(Interpreter, BuiltInVariables) {
         {"noone.x = 1", "", "Cannot assign to the variable"},
         {"show(quillon_version, instance_count, instance_id[0])", "800 0 -4", ""},
         {"error_last = 'e'; error_occurred = 0.7; show(error_last, error_occurred)", "e 1", ""},
-        {"view_xview[1] = 10; show(view_xview[1], view_xview[0])", "10 0", ""},
-        {"x = view_xview[8]", "", "Unknown variable view_xview or array index out of bounds"},
+        {"view_xview[1] = 10; view_yview[9] = 4; show(view_xview[1], view_xview[0], view_yview[0])",
+         "10 0 4", ""},
+        {"score = 2.5; lives = 3.5; show(score, lives)", "2 4", ""},
     });
 }
 
@@ -266,11 +272,37 @@ TEST_F(Interpreter, ScopesAndWith) {
     EXPECT_EQ(gone.locals.count(), 0);
 }
 
+TEST_F(Interpreter, WithVisitsOnlyTheInstancesThatExistedAtItsStart) {
+    AddRoomInstance(3, 100001);
+    AddRoomInstance(3, 100002);
+    // An extension function stands in for instance creation, which the room brings later.
+    AddExtensionFunction("spawn", 0, [](CInstance*, CInstance*, int, RValue*, RValue&) {
+        AddRoomInstance(3, 100100 + static_cast<int32_t>(RoomInstances().size()));
+        return true;
+    });
+    RunCases({{"n = 0; with (all) { spawn(); other.n += 1 } show(n, instance_count)", "2 4", ""},
+              {"n = 0; with (3) { spawn(); other.n += 1 } show(n, instance_count)", "4 8", ""}});
+    ClearExtensionFunctions();
+}
+
+TEST_F(Interpreter, ManyLocals) {
+    RunCases({{"var a, b, c, d, e, f, g, h, i, j; a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; "
+               "h = 8; i = 9; j = 10; show(a + b + c + d + e + f + g + h + i + j, self.j)",
+               "", "Unknown variable j"},
+              {"var a, b, c, d, e, f, g, h, i, j; j = 10; i = j; show(i + j)", "20", ""}});
+}
+
 TEST_F(Interpreter, CompoundAssignmentKeepsTheValueOnFailure) {
     RunCode("s = 'x'");
     EXPECT_EQ(ErrorMessage(RunCode("s += 1").error), "Wrong type of arguments to +.");
     EXPECT_EQ(RunCode("show(s)").Output(), "x");
     EXPECT_EQ(ErrorMessage(RunCode("q -= 1").error), "Unknown variable q");
+}
+
+TEST_F(Interpreter, RunTimeErrorsAreLocated) {
+    EXPECT_EQ(RunCode("x = 1;\r\nif (x) {\r\n    y = x + zz\r\n}").error,
+              "Error in code at line 3:\r   \n    y = x + zz\r               ^\rat position 14: Unknown variable zz");
+    EXPECT_EQ(RunCode("zz + 1", true).error, "Error in expression:zz + 1\r position 1: Unknown variable zz");
 }
 
 TEST_F(Interpreter, ExecutionEntryPoints) {

@@ -6,6 +6,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
+#include "code/Code_Phase2.h"
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
 #include "support/Code_Harness.h"
@@ -72,6 +73,16 @@ TEST_F(Registry, AllBuiltInVariables) {
     }
 }
 
+TEST_F(Registry, FunctionListing) {
+    const std::vector<std::string> lines = Lines(ListFunctions);
+    ASSERT_EQ(lines.size(), BuiltinFunctions().size());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "show -1"), lines.end());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const RFunction& f = BuiltinFunctions()[i];
+        EXPECT_EQ(lines[i], f.name + " " + std::to_string(f.argc));
+    }
+}
+
 TEST_F(Registry, VariableIdsAndNames) {
     const int32_t speed = VariableId("speed");
     EXPECT_LT(speed, 500);
@@ -129,6 +140,21 @@ TEST_F(Registry, ScriptNamesAreConstants) {
     DefineScript("first_script", "return 0");
     DefineScript("second_script", "return 0");
     EXPECT_EQ(RunCode("show(second_script)").Output(), "1");
+}
+
+bool FindTestResource(std::string_view name, double& index) {
+    if (name == "obj_ball") index = 3;
+    else if (name == "c_red") index = 7;  // a resource named like a constant
+    else return false;
+    return true;
+}
+
+TEST_F(Registry, ResourceNamesComeBeforeConstants) {
+    SetResourceNameFinder(FindTestResource);
+    EXPECT_EQ(RunCode("show(obj_ball, c_red, c_blue)").Output(), "3 7 16711680");
+    EXPECT_EQ(ErrorMessage(RunCode("obj_ball = 3").error), "Variable name expected.");
+    SetResourceNameFinder(nullptr);
+    EXPECT_EQ(RunCode("show(c_red)").Output(), "255");
 }
 
 TEST_F(Registry, GameConstants) {

@@ -8,7 +8,15 @@
 namespace quillon {
 namespace {
 
+using testing::LoadMessages;
 using testing::StreamOf;
+
+template <class R>
+R Versioned(int32_t version) {
+    R record;
+    record.version = version;
+    return record;
+}
 
 // The sixteen readers in file order.
 bool ReadAllSections(CStream& s) {
@@ -67,6 +75,32 @@ TEST(GameSections, AWrongSectionVersionFailsTheWalk) {
         wrong[i](game);
         CStream s = StreamOf(pack::WriteSections(game));
         EXPECT_FALSE(ReadAllSections(s)) << "section " << i;
+    }
+}
+
+// One record of each kind with a wrong record version fails its whole section.
+TEST(GameSections, AWrongRecordVersionFailsTheWalk) {
+    using Setter = void (*)(pack::GameResources&);
+    const Setter wrong[] = {
+        [](pack::GameResources& g) { g.packages.push_back(Versioned<pack::ExtensionPackageRecord>(699)); },
+        [](pack::GameResources& g) { g.triggers.push_back(Versioned<pack::TriggerRecord>(799)); },
+        [](pack::GameResources& g) { g.sounds.slots.push_back(pack::Named<pack::SoundRecord>{"s", Versioned<pack::SoundRecord>(799)}); },
+        [](pack::GameResources& g) { g.sprites.slots.push_back(pack::Named<pack::SpriteRecord>{"s", Versioned<pack::SpriteRecord>(799)}); },
+        [](pack::GameResources& g) { g.backgrounds.slots.push_back(pack::Named<pack::BackgroundRecord>{"b", Versioned<pack::BackgroundRecord>(709)}); },
+        [](pack::GameResources& g) { g.paths.slots.push_back(pack::Named<pack::PathRecord>{"p", Versioned<pack::PathRecord>(529)}); },
+        [](pack::GameResources& g) { g.scripts.slots.push_back(pack::Named<pack::ScriptRecord>{"s", Versioned<pack::ScriptRecord>(799)}); },
+        [](pack::GameResources& g) { g.fonts.slots.push_back(pack::Named<pack::FontRecord>{"f", Versioned<pack::FontRecord>(799)}); },
+        [](pack::GameResources& g) { g.time_lines.slots.push_back(pack::Named<pack::TimeLineRecord>{"t", Versioned<pack::TimeLineRecord>(499)}); },
+        [](pack::GameResources& g) { g.objects.slots.push_back(pack::Named<pack::ObjectRecord>{"o", Versioned<pack::ObjectRecord>(429)}); },
+        [](pack::GameResources& g) { g.rooms.slots.push_back(pack::Named<pack::RoomRecord>{"r", Versioned<pack::RoomRecord>(540)}); },
+        [](pack::GameResources& g) { g.included_files.push_back(Versioned<pack::IncludedFileRecord>(799)); },
+    };
+    LoadMessages quiet;
+    for (size_t i = 0; i < std::size(wrong); ++i) {
+        pack::GameResources game = pack::EmptyGame();
+        wrong[i](game);
+        CStream s = StreamOf(pack::WriteSections(game));
+        EXPECT_FALSE(ReadAllSections(s)) << "record kind " << i;
     }
 }
 

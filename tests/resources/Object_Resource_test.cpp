@@ -8,6 +8,7 @@
 #include "resources/Resource_Fixture.h"
 #include "resources/Script_Main.h"
 #include "resources/TimeLine_Main.h"
+#include "resources/Trigger_Main.h"
 #include "writer/Resource_Writer.h"
 
 namespace quillon {
@@ -336,6 +337,60 @@ TEST(ObjectList, ParentChains) {
     EXPECT_TRUE(IsDescendantOf(3, 4));
     EXPECT_FALSE(IsDescendantOf(3, 0));  // the loop ends
     EXPECT_FALSE(IsDescendantOf(9, 0));
+}
+
+TEST(EventNames, EveryFamily) {
+    pack::WrappedSection<pack::ObjectRecord> section;
+    section.slots.push_back(pack::Named<pack::ObjectRecord>{"obj_wall", {}});
+    CStream s = StreamOf(pack::WriteObjectSection(section));
+    ASSERT_TRUE(LoadObjectSection(s));
+    CStream t = StreamOf(pack::WriteTriggerSection(800, {pack::TriggerRecord{800, "hp_low", "", 0, ""}}));
+    ASSERT_TRUE(LoadTriggerSection(t));
+
+    struct Case {
+        int32_t type, number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, 0, "Create Event"},
+        {1, 0, "Destroy Event"},
+        {2, 11, "Alarm Event for alarm 11"},
+        {3, 0, " Step Event"},
+        {3, 1, "Begin Step Event"},
+        {3, 2, "End Step Event"},
+        {3, 7, "<unknown> Step Event"},
+        {4, 0, "Collision Event with object obj_wall"},
+        {4, 3, "Collision Event with object <undefined>"},
+        {5, 37, "Keyboard Event for <Left> Key"},
+        {5, 65, "Keyboard Event for A-key Key"},
+        {5, 48, "Keyboard Event for 0-key Key"},
+        {9, 99, "Key Press Event for Keypad 3 Key"},
+        {9, 109, "Key Press Event for Keypad - Key"},
+        {10, 123, "Key Release Event for F12 Key"},
+        {10, 200, "Key Release Event for <unknown> Key"},
+        {6, 0, "Mouse Event for Left Button"},
+        {6, 11, "Mouse Event for Mouse Leave"},
+        {6, 19, "Mouse Event for Joystick 1 Down"},
+        {6, 21, "Mouse Event for Joystick 1 Button 1"},
+        {6, 28, "Mouse Event for Joystick 1 Button 8"},
+        {6, 31, "Mouse Event for Joystick 2 Left"},
+        {6, 43, "Mouse Event for Joystick 2 Button 8"},
+        {6, 20, "Mouse Event for <unknown>"},
+        {6, 58, "Mouse Event for Glob Middle Released"},
+        {6, 61, "Mouse Event for Mouse Wheel Down"},
+        {6, 12, "Mouse Event for <unknown>"},
+        {7, 9, "Other Event: No More Health"},
+        {7, 25, "Other Event: User Defined 15"},
+        {7, 30, "Other Event: Close Button"},
+        {7, 47, "Other Event: Outside View 7"},
+        {7, 50, "Other Event: Boundary View 0"},
+        {7, 26, "Other Event: <unknown>"},
+        {8, 0, "Draw Event"},
+        {11, 0, "Trigger Event: hp_low"},
+        {11, 1, "Trigger Event: <Deleted>"},
+        {12, 0, "<Unknown Event>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EventName(c.type, c.number), c.name) << c.type << "/" << c.number;
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ void LanguageTest::SetUp() {
     HarnessState& state = State();
     state.blank = std::make_unique<CInstance>();
     ResetGlobals();
+    GameState() = RGameState{};
     Settings().uninitialised_zero = false;
     for (RValue& argument : ArgumentStore()) argument = 0.0;
 }
@@ -117,6 +118,9 @@ void LanguageTest::TearDown() {
     state.scripts.clear();
     SetObjectParentLookup(nullptr);
     Settings().uninitialised_zero = false;
+    // Code under test may have reported errors or assigned the error variables.
+    Errors() = ErrorState{};
+    GameState() = RGameState{};
 }
 
 }  // namespace quillon::test

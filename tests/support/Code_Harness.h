@@ -2,8 +2,8 @@
 //
 // The harness registers the built-in registries once and a test function `show(...)`
 // that records the text of each argument, so a test can see values as the code ran.
-// LanguageTest resets the global store, the room, the scripts and the settings before
-// each test.
+// LanguageTest resets the global store, the game-wide variables, the room, the scripts,
+// the error state and the settings around each test.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,9 @@
+var a, i, j, s;
+for (i = 0; i < 1000; i += 1)
+    for (j = 0; j < 1000; j += 1)
+        a[i, j] = i + j;
+s = 0;
+for (i = 0; i < 1000; i += 1)
+    for (j = 0; j < 1000; j += 1)
+        s += a[i, j];
+return s

@@ -1,0 +1,4 @@
+var s;
+s = "";
+repeat (100000) s += "ab";
+return s

@@ -1,0 +1,316 @@
+#include "library/Function_Misc.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "library/Function_File.h"
+#include "library/Function_Math.h"
+#include "platform/Platform_Clipboard.h"
+#include "platform/Platform_Process.h"
+
+namespace quillon {
+
+namespace {
+
+// ---- Program -------------------------------------------------------------------------------
+
+// Also written to standard output as one line, so a game's log can be read in a terminal.
+void show_debug_message(const RValue& value) {
+    std::string text = value.isString() ? value.textCopy() : RealToString(value.real());
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void set_program_priority(int64_t level) {
+    platform::SetProgramPriority(static_cast<int>(std::clamp<int64_t>(level, -4, 4)));
+}
+
+// ---- Clipboard -----------------------------------------------------------------------------
+
+bool clipboard_has_text() { return platform::ActiveClipboard().HasText(); }
+std::string clipboard_get_text() { return platform::ActiveClipboard().Text(); }
+void clipboard_set_text(std::string_view text) { platform::ActiveClipboard().SetText(text); }
+
+// ---- Dates and times -----------------------------------------------------------------------
+
+using namespace std::chrono;
+
+constexpr double kMsPerDay = 86400000.0;
+constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
+constexpr double kFirstDay = -693593.0;  // 1 January 1
+constexpr double kLastDay = 2958465.0;   // 31 December 9999
+
+// A date or time component as scripts pass it: rounded, then taken as a 16-bit unsigned
+// number, so -1 becomes 65535.
+int Component(double x) { return static_cast<uint16_t>(RoundToInt(x)); }
+
+int DaysInMonth(int y, int m) {
+    return static_cast<int>(unsigned(year_month_day_last(year{y}, month_day_last(month(m))).day()));
+}
+
+bool ValidDate(int y, int m, int d) {
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
+}
+
+bool ValidTime(int h, int mi, int s) {
+    return (h < 24 && mi < 60 && s < 60) || (h == 24 && mi == 0 && s == 0);
+}
+
+double DayNumber(int y, int m, int d) {
+    return static_cast<double>(
+        (sys_days{year_month_day{year{y}, month(m), day(d)}} - kDayZero).count());
+}
+
+double TimeOfDay(int h, int mi, int s, int ms = 0) {
+    return (h * 3600000.0 + mi * 60000.0 + s * 1000.0 + ms) / kMsPerDay;
+}
+
+// One real from a day number and a time of day; 24:00:00 is the start of the next day.
+double Compose(double day, double time) {
+    if (time >= 1.0) return day + 1.0;
+    return day < 0 ? day - time : day + time;
+}
+
+struct DateParts {
+    int year, month, day, hour, minute, second;
+    double day_number;
+};
+
+// The calendar and clock components of a date, or none outside the years 1 to 9999.
+std::optional<DateParts> Decode(double date) {
+    double whole = std::trunc(date);
+    if (!(whole >= kFirstDay && whole <= kLastDay)) return std::nullopt;
+    auto ms = static_cast<int64_t>(std::nearbyint(std::fabs(date - whole) * kMsPerDay));
+    ms = std::min<int64_t>(ms, static_cast<int64_t>(kMsPerDay) - 1);
+    year_month_day ymd{kDayZero + days{static_cast<int64_t>(whole)}};
+    return DateParts{int(ymd.year()), static_cast<int>(unsigned(ymd.month())),
+                     static_cast<int>(unsigned(ymd.day())), static_cast<int>(ms / 3600000),
+                     static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), whole};
+}
+
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return Compose(DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                   TimeOfDay(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                             static_cast<int>(now.tv_nsec / 1000000)));
+}
+
+double date_current_datetime() { return Now(); }
+double date_current_date() { return std::trunc(Now()); }
+double date_current_time() {
+    double now = Now();
+    return now - std::trunc(now);
+}
+
+double date_create_datetime(double y, double mo, double d, double h, double mi, double s) {
+    if (!ValidDate(Component(y), Component(mo), Component(d)) ||
+        !ValidTime(Component(h), Component(mi), Component(s)))
+        return 0.0;
+    return Compose(DayNumber(Component(y), Component(mo), Component(d)),
+                   TimeOfDay(Component(h), Component(mi), Component(s)));
+}
+double date_create_date(double y, double mo, double d) {
+    return ValidDate(Component(y), Component(mo), Component(d))
+               ? DayNumber(Component(y), Component(mo), Component(d))
+               : 0.0;
+}
+double date_create_time(double h, double mi, double s) {
+    return ValidTime(Component(h), Component(mi), Component(s))
+               ? Compose(0.0, TimeOfDay(Component(h), Component(mi), Component(s)))
+               : 0.0;
+}
+bool date_valid_datetime(double y, double mo, double d, double h, double mi, double s) {
+    return ValidDate(Component(y), Component(mo), Component(d)) &&
+           ValidTime(Component(h), Component(mi), Component(s));
+}
+bool date_valid_date(double y, double mo, double d) {
+    return ValidDate(Component(y), Component(mo), Component(d));
+}
+bool date_valid_time(double h, double mi, double s) {
+    return ValidTime(Component(h), Component(mi), Component(s));
+}
+
+// The same day `months` later, shortened to the end of a shorter month; same time of day.
+double IncMonths(double date, int64_t months) {
+    std::optional<DateParts> parts = Decode(date);
+    if (!parts || months > 120000 || months < -120000) return 0.0;
+    int64_t index = parts->year * 12LL + (parts->month - 1) + months;
+    if (index < 12 || index >= 10000 * 12) return 0.0;
+    int y = static_cast<int>(index / 12);
+    int m = static_cast<int>(index % 12) + 1;
+    return Compose(DayNumber(y, m, std::min(parts->day, DaysInMonth(y, m))),
+                   std::fabs(date - std::trunc(date)));
+}
+
+double date_inc_year(double date, int64_t amount) {
+    return amount > 10000 || amount < -10000 ? 0.0 : IncMonths(date, amount * 12);
+}
+double date_inc_month(double date, int64_t amount) { return IncMonths(date, amount); }
+double date_inc_week(double date, int64_t amount) { return date + 7.0 * static_cast<double>(amount); }
+double date_inc_day(double date, int64_t amount) { return date + static_cast<double>(amount); }
+
+template <int PerDay>
+double IncUnits(double date, int64_t amount) {
+    return (date * PerDay + static_cast<double>(amount)) / PerDay;
+}
+
+template <int DateParts::*Field>
+double Get(double date) {
+    std::optional<DateParts> parts = Decode(date);
+    return parts ? (*parts).*Field : 0.0;
+}
+
+double DayOfYear(const DateParts& parts) {
+    return parts.day_number - DayNumber(parts.year, 1, 1) + 1.0;
+}
+double HourOfYear(const DateParts& parts) { return parts.hour + 24.0 * (DayOfYear(parts) - 1.0); }
+double MinuteOfYear(const DateParts& parts) { return parts.minute + 60.0 * HourOfYear(parts); }
+double SecondOfYear(const DateParts& parts) { return parts.second + 60.0 * MinuteOfYear(parts); }
+
+template <double (*Of)(const DateParts&)>
+double GetDerived(double date) {
+    std::optional<DateParts> parts = Decode(date);
+    return parts ? Of(*parts) : 0.0;
+}
+
+// 1 = Sunday ... 7 = Saturday.
+double Weekday(const DateParts& parts) {
+    return weekday(kDayZero + days{static_cast<int64_t>(parts.day_number)}).c_encoding() + 1.0;
+}
+
+// The ISO 8601 week: weeks start on Monday, and week 1 holds the year's first Thursday.
+double IsoWeek(const DateParts& parts) {
+    sys_days date = kDayZero + days{static_cast<int64_t>(parts.day_number)};
+    sys_days thursday = date + days{4 - static_cast<int>(weekday(date).iso_encoding())};
+    sys_days first = sys_days{year_month_day{thursday}.year() / January / 1};
+    return static_cast<double>((thursday - first).count() / 7 + 1);
+}
+
+double DaysInMonthOf(const DateParts& parts) { return DaysInMonth(parts.year, parts.month); }
+double DaysInYearOf(const DateParts& parts) { return year{parts.year}.is_leap() ? 366.0 : 365.0; }
+
+bool date_leap_year(double date) {
+    std::optional<DateParts> parts = Decode(date);
+    return parts && year{parts->year}.is_leap();
+}
+
+bool date_is_today(double date) {
+    double today = date_current_date();
+    return today <= date && date < today + 1.0;
+}
+
+// |date1 - date2| in days, times Scale and divided by Per (fractions kept).
+template <double Scale, double Per>
+double Span(double date1, double date2) {
+    return std::fabs(date1 - date2) * Scale / Per;
+}
+
+double Compare(double a, double b) {
+    if (std::fabs(a - b) < 1.0 / kMsPerDay) return 0.0;
+    return a < b ? -1.0 : 1.0;
+}
+double date_compare_datetime(double a, double b) { return Compare(a, b); }
+double date_compare_date(double a, double b) {
+    if (std::trunc(a) == std::trunc(b)) return 0.0;
+    return a < b ? -1.0 : 1.0;
+}
+double date_compare_time(double a, double b) { return Compare(a - std::trunc(a), b - std::trunc(b)); }
+double date_date_of(double date) { return std::trunc(date); }
+double date_time_of(double date) { return date - std::trunc(date); }
+
+// Fixed formats stand in for regional ones: 2003-02-28 and 13:05:09.
+std::string DateText(const DateParts& p) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", p.year, p.month, p.day);
+    return buffer;
+}
+std::string TimeText(const DateParts& p) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    return buffer;
+}
+std::string DateTimeText(const DateParts& p) {
+    bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0;
+    return midnight ? DateText(p) : DateText(p) + " " + TimeText(p);
+}
+
+template <std::string (*Of)(const DateParts&)>
+std::optional<std::string> GetText(double date) {
+    std::optional<DateParts> parts = Decode(date);
+    return parts ? std::optional<std::string>(Of(*parts)) : std::nullopt;
+}
+
+// ---- Registration --------------------------------------------------------------------------
+
+constexpr FunctionDef kMiscFunctions[] = {
+    Def<show_debug_message>("show_debug_message"),
+    Def<set_program_priority>("set_program_priority"),
+
+    Def<clipboard_has_text>("clipboard_has_text"),
+    Def<clipboard_get_text>("clipboard_get_text"),
+    Def<clipboard_set_text>("clipboard_set_text"),
+
+    Def<date_current_datetime>("date_current_datetime"),
+    Def<date_current_date>("date_current_date"),
+    Def<date_current_time>("date_current_time"),
+    Def<date_create_datetime>("date_create_datetime"),
+    Def<date_create_date>("date_create_date"),
+    Def<date_create_time>("date_create_time"),
+    Def<date_valid_datetime>("date_valid_datetime"),
+    Def<date_valid_date>("date_valid_date"),
+    Def<date_valid_time>("date_valid_time"),
+    Def<date_inc_year>("date_inc_year"),
+    Def<date_inc_month>("date_inc_month"),
+    Def<date_inc_week>("date_inc_week"),
+    Def<date_inc_day>("date_inc_day"),
+    Def<IncUnits<24>>("date_inc_hour"),
+    Def<IncUnits<1440>>("date_inc_minute"),
+    Def<IncUnits<86400>>("date_inc_second"),
+    Def<Get<&DateParts::year>>("date_get_year"),
+    Def<Get<&DateParts::month>>("date_get_month"),
+    Def<Get<&DateParts::day>>("date_get_day"),
+    Def<GetDerived<IsoWeek>>("date_get_week"),
+    Def<Get<&DateParts::hour>>("date_get_hour"),
+    Def<Get<&DateParts::minute>>("date_get_minute"),
+    Def<Get<&DateParts::second>>("date_get_second"),
+    Def<GetDerived<Weekday>>("date_get_weekday"),
+    Def<GetDerived<DayOfYear>>("date_get_day_of_year"),
+    Def<GetDerived<HourOfYear>>("date_get_hour_of_year"),
+    Def<GetDerived<MinuteOfYear>>("date_get_minute_of_year"),
+    Def<GetDerived<SecondOfYear>>("date_get_second_of_year"),
+    Def<Span<1.0, 365.25>>("date_year_span"),
+    Def<Span<1.0, 30.4375>>("date_month_span"),
+    Def<Span<1.0, 7.0>>("date_week_span"),
+    Def<Span<1.0, 1.0>>("date_day_span"),
+    Def<Span<24.0, 1.0>>("date_hour_span"),
+    Def<Span<1440.0, 1.0>>("date_minute_span"),
+    Def<Span<86400.0, 1.0>>("date_second_span"),
+    Def<date_compare_datetime>("date_compare_datetime"),
+    Def<date_compare_date>("date_compare_date"),
+    Def<date_compare_time>("date_compare_time"),
+    Def<date_date_of>("date_date_of"),
+    Def<date_time_of>("date_time_of"),
+    Def<GetText<DateTimeText>>("date_datetime_string"),
+    Def<GetText<DateText>>("date_date_string"),
+    Def<GetText<TimeText>>("date_time_string"),
+    Def<GetDerived<DaysInMonthOf>>("date_days_in_month"),
+    Def<GetDerived<DaysInYearOf>>("date_days_in_year"),
+    Def<date_leap_year>("date_leap_year"),
+    Def<date_is_today>("date_is_today"),
+};
+
+}  // namespace
+
+std::span<const FunctionDef> MiscFunctionTable() { return kMiscFunctions; }
+
+}  // namespace quillon

@@ -1,0 +1,80 @@
+#include "platform/Platform_File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+namespace quillon::platform {
+
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Creates a fresh temporary file beside `target` (created with mode 0666 less the umask,
+// like any new file), lets `fill` write it, then renames it over the target. `mode`, when
+// not zero, is given to the new file; otherwise an existing target's mode is kept.
+bool WriteReplacing(const std::filesystem::path& target, mode_t mode,
+                    const std::function<bool(int)>& fill) {
+    struct stat old {};
+    if (mode == 0 && stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    static unsigned counter = 0;
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        std::string name = ".";
+        name.append(target.filename().string()).append(".").append(std::to_string(getpid()));
+        name.append(".").append(std::to_string(++counter)).append(".tmp");
+        temporary = target;
+        temporary.replace_filename(name);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = fill(fd) && (mode == 0 || fchmod(fd, mode) == 0);
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::filesystem::path& target, std::string_view contents) {
+    return WriteReplacing(target, 0, [&](int fd) {
+        return WriteAll(fd, contents.data(), contents.size());
+    });
+}
+
+bool CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target) {
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat info {};
+    bool ok = fstat(in, &info) == 0 && S_ISREG(info.st_mode);
+    ok = ok && WriteReplacing(target, info.st_mode & 07777, [&](int out) {
+        char buffer[65536];
+        for (;;) {
+            ssize_t got = read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (!WriteAll(out, buffer, static_cast<size_t>(got))) return false;
+        }
+    });
+    close(in);
+    return ok;
+}
+
+}  // namespace quillon::platform

@@ -1,0 +1,135 @@
+#include "platform/Platform_Process.h"
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/Platform_Path.h"
+
+extern char** environ;
+
+namespace quillon::platform {
+
+namespace {
+
+// Children started without waiting; collected later so that they do not linger as zombies.
+std::vector<pid_t>& Unwaited() {
+    static std::vector<pid_t> children;
+    return children;
+}
+
+void CollectEndedChildren() {
+    std::vector<pid_t>& children = Unwaited();
+    std::erase_if(children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
+           const std::filesystem::path& folder, pid_t& pid) {
+    CollectEndedChildren();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    bool search = program.find('/') == std::string::npos;
+    int error = search ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                       : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view parameters) {
+    std::vector<std::string> arguments;
+    std::string current;
+    bool in_argument = false;
+    bool quoted = false;
+    for (size_t i = 0; i < parameters.size();) {
+        char c = parameters[i];
+        if ((c == ' ' || c == '\t') && !quoted) {
+            if (in_argument) arguments.push_back(std::move(current));
+            current.clear();
+            in_argument = false;
+            ++i;
+            continue;
+        }
+        in_argument = true;
+        if (c == '\\') {
+            size_t count = 0;
+            while (i < parameters.size() && parameters[i] == '\\') ++count, ++i;
+            if (i < parameters.size() && parameters[i] == '"') {
+                current.append(count / 2, '\\');
+                if (count % 2 == 1) {
+                    current += '"';
+                    ++i;
+                }
+            } else {
+                current.append(count, '\\');
+            }
+        } else if (c == '"') {
+            if (quoted && i + 1 < parameters.size() && parameters[i + 1] == '"') {
+                current += '"';
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    if (in_argument) arguments.push_back(std::move(current));
+    return arguments;
+}
+
+bool RunProgram(const std::filesystem::path& program, std::string_view parameters,
+                const std::filesystem::path& folder, bool wait,
+                const std::function<void()>& between_polls) {
+    pid_t pid = 0;
+    if (!Spawn(program.string(), SplitCommandLine(parameters), folder, pid)) return false;
+    if (!wait) {
+        Unwaited().push_back(pid);
+        return true;
+    }
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (between_polls) between_polls();
+    }
+    return true;
+}
+
+bool OpenDocument(std::string_view document, std::string_view parameters,
+                  const std::filesystem::path& folder) {
+    std::filesystem::path file = ResolvePath(document);
+    std::error_code error;
+    bool exists = std::filesystem::exists(file, error);
+    if (exists && std::filesystem::is_regular_file(file, error) && access(file.c_str(), X_OK) == 0) {
+        return RunProgram(std::filesystem::absolute(file, error), parameters, folder, false, {});
+    }
+    std::string target = exists ? file.string() : std::string(document);
+    if (target.starts_with('-')) target.insert(0, "./");  // never read as an option
+    pid_t pid = 0;
+    if (!Spawn("xdg-open", {target}, folder, pid)) return false;
+    Unwaited().push_back(pid);
+    return true;
+}
+
+bool SetProgramPriority(int level) {
+    // Nice values for the Windows pairs of priority class and thread priority. The highest
+    // level stays a time-sharing priority: a real-time class could starve the desktop.
+    constexpr int kNice[] = {19, 2, 1, 0, -1, -10, -20};
+    int nice = (level >= -3 && level <= 3) ? kNice[level + 3] : 0;
+    return setpriority(PRIO_PROCESS, 0, nice) == 0;
+}
+
+}  // namespace quillon::platform

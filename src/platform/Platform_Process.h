@@ -1,0 +1,39 @@
+// Starting programs and opening documents, and the program's own priority.
+//
+// Programs are started with posix_spawn and an argument vector, never through a shell, so
+// nothing in a game's text can change which program runs or add commands. Documents and
+// web addresses are handed to xdg-open.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon::platform {
+
+// Splits the parameter part of a Windows command line into arguments, as Windows programs
+// do: blanks separate arguments, double quotes group blanks into one argument, `\"` is a
+// literal quote and 2n backslashes before a quote are n backslashes.
+std::vector<std::string> SplitCommandLine(std::string_view parameters);
+
+// Starts `program` (a path; a name without `/` is searched in PATH) with the arguments of
+// `parameters` in `folder`. With `wait`, returns only when the program has ended, calling
+// `between_polls` (when given) every 50 ms meanwhile. False when it could not be started.
+bool RunProgram(const std::filesystem::path& program, std::string_view parameters,
+                const std::filesystem::path& folder, bool wait,
+                const std::function<void()>& between_polls);
+
+// Opens `document` as the desktop would: an executable file is run with `parameters`;
+// anything else (a file or a web address) goes to xdg-open, which takes no parameters.
+// Does not wait. False when nothing could be started.
+bool OpenDocument(std::string_view document, std::string_view parameters,
+                  const std::filesystem::path& folder);
+
+// Sets the scheduling priority of the calling thread for a level from -3 (idle) to 3
+// (the highest); other values mean normal. Raising it needs the privilege to do so;
+// without it the priority stays as it was and the result is false.
+bool SetProgramPriority(int level);
+
+}  // namespace quillon::platform

@@ -1,0 +1,57 @@
+// A fixture with a fresh working folder and a private XDG_DATA_HOME for tests that call
+// the built-in functions (Builtin_Call.h) on real files, and helpers for those files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "library/Builtin_Call.h"
+
+namespace quillon::test {
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view contents);
+
+// Makes every write past `bytes` fail (as a full disk would) while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_handler_)(int);
+};
+
+// Each test runs in a new empty folder (the working directory) with XDG_DATA_HOME at
+// <folder>/data; afterwards every file slot, the INI file, the search, the registry store
+// and secure mode are back at their start state.
+class BuiltinTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path folder_;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace quillon::test

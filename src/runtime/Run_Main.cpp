@@ -209,6 +209,9 @@ void DoStep() {
 
 bool HandlePendingChange() {
     RunControl& control = Control();
+    // A fatal error ends the game even when entering a room has cleared the change it
+    // asked for.
+    if (Errors().aborting) return false;
     switch (control.pending) {
         case kNoChange: return true;
         case kChangeEndGame:

@@ -163,6 +163,22 @@ TEST_F(ErrorReports, CodeThatDoesNotCompileStopsTheGameFromStarting) {
     }
 }
 
+TEST_F(ErrorReports, LibraryCodeThatDoesNotCompileEndsTheGame) {
+    pack::GameResources game =
+        test::Game({test::Object({CodeEvent(3, 0, "trace('step')")})}, {test::Room({0})});
+    game.library_init_code = {"trace('first piece')", "x = ", "trace('third piece')"};
+    pack::SettingsRecord quiet;
+    quiet.display_errors = false;
+    ASSERT_TRUE(Load(game, quiet));
+    Control().running = true;
+    StartGame();
+    EXPECT_TRUE(Errors().error_last.starts_with("COMPILATION ERROR in library initialization code\rError in code"))
+        << Errors().error_last;
+    EXPECT_FALSE(HandlePendingChange());
+    // The other pieces still run; the game ends once it has started.
+    EXPECT_EQ(TraceText(), "first piece | third piece");
+}
+
 TEST_F(ErrorReports, CreationCodeErrorsNameTheInstanceOrRoom) {
     struct Case {
         const char* instanceCode;

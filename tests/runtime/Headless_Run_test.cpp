@@ -90,6 +90,64 @@ TEST(HeadlessRun, TheGameEndsWhenItSaysSoOrGoesToARoomThatDoesNotExist) {
     }
 }
 
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\n";
+    return text;
+}
+
+// A small game that tells what happens to it, step by step.
+TEST(HeadlessRun, AGameTellsItsStoryInStepOrder) {
+    const auto say = [](const std::string& what) { return "show_debug_message(" + what + ")"; };
+    pack::ObjectRecord hero = test::Object({
+        CodeEvent(0, 0, say("'create ' + string(id)") + "; alarm[0] = 2; timeline_index = tl0; timeline_running = 1"),
+        CodeEvent(3, 1, "global.step += 1; " + say("'step ' + string(global.step)")),
+        CodeEvent(2, 0, say("'alarm'") + "; instance_create(0, 0, obj1)"),
+        CodeEvent(3, 2, "if (global.step == 4) room_goto_next()"),
+        CodeEvent(7, 4, say("'room start ' + room_get_name(room)")),
+        CodeEvent(7, 5, say("'room end'")),
+        CodeEvent(7, 3, say("'game end'")),
+    });
+    hero.persistent = true;
+    pack::ObjectRecord helper = test::Object({
+        CodeEvent(0, 0, say("'helper ' + string(id)")),
+        CodeEvent(3, 0, say("'helper step'") + "; with (all) if (id != other.id) " + say("'sees ' + string(id)")),
+    });
+    pack::GameResources game = test::Game({hero, helper}, {test::Room({0}), test::Room({})});
+    pack::TimeLineRecord timeLine;
+    pack::EventRecord moment;
+    moment.actions = {test::CodeAction(say("'moment'"))};
+    timeLine.moments = {{1, moment}};
+    game.time_lines.slots = {pack::Named<pack::TimeLineRecord>{"tl0", timeLine}};
+    game.library_init_code = {"global.step = 0"};
+    const Outcome o = Play(game, {"--max-steps", "5"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    // The helper made in the alarm phase takes part in the step phase of the same step.
+    EXPECT_EQ(o.out, Lines({"create 100001", "room start room0", "step 1", "step 2", "moment", "alarm",
+                            "helper 100002", "helper step", "sees 100001", "step 3", "helper step", "sees 100001",
+                            "step 4", "helper step", "sees 100001", "room end", "room start room1", "step 5",
+                            "room end", "game end"}));
+}
+
+// A game saved in one run is loaded by the next one and goes on from where it was.
+TEST(HeadlessRun, ASavedGameGoesOnInTheNextRun) {
+    test::ScratchFolder folder;
+    const std::string file = (folder.path() / "game.sav").string();
+    pack::GameResources game = test::Game(
+        {test::Object({CodeEvent(0, 0, "if (file_exists(global.file)) { show_debug_message('loading'); "
+                                       "game_load(global.file) }"),
+                       CodeEvent(3, 0,
+                                 "global.step += 1; x += 10; show_debug_message(string(global.step) + ' ' + "
+                                 "string(x)); if (global.step == 2) game_save(global.file)")})},
+        {test::Room({0})});
+    game.library_init_code = {"global.step = 0; global.file = '" + file + "'"};
+    const Outcome first = Play(game, {"--max-steps", "3"});
+    EXPECT_EQ(first.out, Lines({"1 10", "2 20", "3 30"})) << first.err;
+    const Outcome second = Play(game, {"--max-steps", "2"});
+    EXPECT_EQ(second.out, Lines({"loading", "3 30", "4 40"})) << second.err;
+}
+
 TEST(HeadlessRun, ErrorsAreNotShownWhenTheGameSaysSo) {
     pack::SettingsRecord settings;
     settings.display_errors = false;

@@ -204,6 +204,10 @@ void ReadSavedGame(CStream& s, RSavedGame& game) {
     }
     game.last_instance_id = s.ReadInteger();
     game.last_tile_id = s.ReadInteger();
+    // The game goes on in the saved room, so a file without that room is damaged.
+    const bool roomSaved = game.room >= 0 && static_cast<size_t>(game.room) < game.slots.size() &&
+                           game.slots[static_cast<size_t>(game.room)];
+    if (!roomSaved) throw StreamError("the saved room is missing");
 }
 
 // ---------------------------------------------------------------------------------

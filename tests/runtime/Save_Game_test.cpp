@@ -98,6 +98,12 @@ TEST_F(SavedGames, ABadFileIsReportedAndTheGameGoesOn) {
          "Failed to load game from file " + file_.string()},
         {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 6),
          "Failed to load game from file " + file_.string()},
+        {"the current room missing", [&] {
+             std::vector<uint8_t> bytes = good;
+             bytes[8] = 9;  // current room index 9: no such slot
+             return bytes;
+         }(),
+         "Failed to load game from file " + file_.string()},
         {"another version", [&] {
              std::vector<uint8_t> bytes = good;
              bytes[0] = 0x1D;  // 541

@@ -218,6 +218,8 @@ void event_user(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
 
 void event_inherited(CInstance* self, CInstance* other, int, RValue*, RValue&) {
     const RGameState& state = GameState();
+    // In a time line moment event_object is a time line, not an object.
+    if (state.event_type == kTimeLineEventType) return;
     const CObject* object = Objects().Get(state.event_object);
     if (!object || !Objects().Exists(object->parent_index)) return;
     PerformEventObject(self, other, object->parent_index, state.event_type, state.event_number);

@@ -10,6 +10,9 @@
 #include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
+#include "runtime/Event_Main.h"
+#include "runtime/Function_Instance.h"
+#include "runtime/Room_Main.h"
 
 namespace quillon {
 
@@ -54,6 +57,9 @@ void RegisterBuiltinFunctions() {
     AddFunctions(FileFunctionTable());
     AddFunctions(ResourceFunctions());
     AddFunctions(MiscFunctionTable());
+    AddFunctions(EventFunctions());
+    AddFunctions(RoomFunctions());
+    AddFunctions(InstanceFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

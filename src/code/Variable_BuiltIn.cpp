@@ -12,7 +12,9 @@
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
 #include "runner/Option_Main.h"
+#include "runner/Temp_Directory.h"
 #include "runtime/Instance_Class.h"
+#include "runtime/Room_Main.h"
 
 namespace quillon {
 
@@ -30,20 +32,13 @@ void Load(const T& field, RValue& out) {
     else out = static_cast<double>(field);
 }
 
-int32_t RoundToInt32(double value) {
-    const int64_t rounded = RoundToInt(value);
-    if (rounded > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (rounded < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(rounded);
-}
-
 // Integer fields take the rounded value; flags are true when it exceeds 0.5.
 template <typename T>
 void Store(T& field, const RValue& value) {
     if constexpr (std::is_same_v<T, std::string>) field = value.textCopy();
     else if constexpr (std::is_same_v<T, bool>) field = RoundToInt(value.real()) > 0;
     else if constexpr (std::is_same_v<T, double>) field = value.real();
-    else field = static_cast<T>(RoundToInt32(value.real()));
+    else field = static_cast<T>(RoundInt(value.real()));
 }
 
 template <auto Field>
@@ -72,18 +67,6 @@ bool GetGameArray(CInstance*, int64_t index, RValue& out) {
 template <auto Field>
 bool SetGameArray(CInstance*, int64_t index, const RValue& value) {
     Store((GameState().*Field)[LayerIndex(index)], value);
-    return true;
-}
-
-template <auto Field>
-bool GetField(CInstance* instance, int64_t, RValue& out) {
-    Load(instance->*Field, out);
-    return true;
-}
-
-template <auto Field>
-bool SetField(CInstance* instance, int64_t, const RValue& value) {
-    Store(instance->*Field, value);
     return true;
 }
 
@@ -129,6 +112,11 @@ bool GetProgramDirectory(CInstance*, int64_t, RValue& out) {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     out = RValue(error ? std::string() : program.parent_path().string());
+    return true;
+}
+
+bool GetTempDirectory(CInstance*, int64_t, RValue& out) {
+    out = RValue(TempDirectory().string());
     return true;
 }
 
@@ -204,43 +192,6 @@ bool GetVersion(CInstance*, int64_t, RValue& out) {
     return true;
 }
 
-// alarm[i]: an index outside 0..11 means alarm 0.
-size_t AlarmIndex(int64_t index) {
-    return index >= 0 && index < kAlarmCount ? static_cast<size_t>(index) : 0;
-}
-
-bool GetAlarm(CInstance* instance, int64_t index, RValue& out) {
-    out = static_cast<double>(instance->alarm[AlarmIndex(index)]);
-    return true;
-}
-
-bool SetAlarm(CInstance* instance, int64_t index, const RValue& value) {
-    instance->alarm[AlarmIndex(index)] = RoundToInt32(value.real());
-    return true;
-}
-
-// image_single has no field: -1 while the animation runs, else the frozen sub-image.
-bool GetImageSingle(CInstance* instance, int64_t, RValue& out) {
-    out = instance->image_speed != 0 ? -1.0 : instance->image_index;
-    return true;
-}
-
-bool SetImageSingle(CInstance* instance, int64_t, const RValue& value) {
-    if (value.real() >= 0) {
-        instance->image_index = value.real();
-        instance->image_speed = 0;
-    } else {
-        instance->image_speed = 1;
-    }
-    return true;
-}
-
-// Sprite-derived sizes: no sprite resources exist yet, and without a sprite they are 0.
-bool GetWithoutSprite(CInstance*, int64_t, RValue& out) {
-    out = 0.0;
-    return true;
-}
-
 struct VariableDef {
     std::string_view name;
     VariableGetter getter;
@@ -266,25 +217,25 @@ const VariableDef kBuiltinVariables[] = {
     {"argument13", GetArgument<13>, SetArgument<13>},
     {"argument14", GetArgument<14>, SetArgument<14>},
     {"argument15", GetArgument<15>, SetArgument<15>},
-    {"room", GetGame<&RGameState::room>, SetGame<&RGameState::room>},
-    {"room_first", GetGame<&RGameState::room_first>, nullptr},
-    {"room_last", GetGame<&RGameState::room_last>, nullptr},
+    {"room", GetRoom, SetRoom},
+    {"room_first", GetRoomFirst, nullptr},
+    {"room_last", GetRoomLast, nullptr},
     {"transition_kind", GetGame<&RGameState::transition_kind>, SetGame<&RGameState::transition_kind>},
-    {"transition_steps", GetGame<&RGameState::transition_steps>, SetGame<&RGameState::transition_steps>},
+    {"transition_steps", GetGame<&RGameState::transition_steps>, SetTransitionSteps},
     {"score", GetGame<&RGameState::score>, SetGame<&RGameState::score>},
-    {"lives", GetGame<&RGameState::lives>, SetGame<&RGameState::lives>},
-    {"health", GetGame<&RGameState::health>, SetGame<&RGameState::health>},
+    {"lives", GetGame<&RGameState::lives>, SetLives},
+    {"health", GetGame<&RGameState::health>, SetHealth},
     {"game_id", GetGame<&RGameState::game_id>, nullptr},
     {"working_directory", GetWorkingDirectory, nullptr},
-    {"temp_directory", GetGame<&RGameState::temp_directory>, nullptr},
+    {"temp_directory", GetTempDirectory, nullptr},
     {"program_directory", GetProgramDirectory, nullptr},
     {"instance_count", GetInstanceCount, nullptr},
     {"instance_id", GetInstanceId, nullptr},
-    {"room_width", GetGame<&RGameState::room_width>, nullptr},
-    {"room_height", GetGame<&RGameState::room_height>, nullptr},
-    {"room_caption", GetGame<&RGameState::room_caption>, SetGame<&RGameState::room_caption>},
-    {"room_speed", GetGame<&RGameState::room_speed>, SetGame<&RGameState::room_speed>},
-    {"room_persistent", GetGame<&RGameState::room_persistent>, SetGame<&RGameState::room_persistent>},
+    {"room_width", GetRoomWidth, nullptr},
+    {"room_height", GetRoomHeight, nullptr},
+    {"room_caption", GetRoomCaption, SetRoomCaption},
+    {"room_speed", GetRoomSpeed, SetRoomSpeed},
+    {"room_persistent", GetRoomPersistent, SetRoomPersistent},
     {"background_color", GetGame<&RGameState::background_color>, SetGame<&RGameState::background_color>},
     {"background_showcolor", GetGame<&RGameState::background_showcolor>, SetGame<&RGameState::background_showcolor>},
     {"background_visible", GetGameArray<&RGameState::background_visible>, SetGameArray<&RGameState::background_visible>},
@@ -352,57 +303,6 @@ const VariableDef kBuiltinVariables[] = {
     {"error_occurred", GetErrorOccurred, SetErrorOccurred},
     {"error_last", GetErrorLast, SetErrorLast},
     {"quillon_version", GetVersion, nullptr},
-    {"x", GetField<&CInstance::x>, SetField<&CInstance::x>},
-    {"y", GetField<&CInstance::y>, SetField<&CInstance::y>},
-    {"xprevious", GetField<&CInstance::xprevious>, SetField<&CInstance::xprevious>},
-    {"yprevious", GetField<&CInstance::yprevious>, SetField<&CInstance::yprevious>},
-    {"xstart", GetField<&CInstance::xstart>, SetField<&CInstance::xstart>},
-    {"ystart", GetField<&CInstance::ystart>, SetField<&CInstance::ystart>},
-    {"hspeed", GetField<&CInstance::hspeed>, SetField<&CInstance::hspeed>},
-    {"vspeed", GetField<&CInstance::vspeed>, SetField<&CInstance::vspeed>},
-    {"direction", GetField<&CInstance::direction>, SetField<&CInstance::direction>},
-    {"speed", GetField<&CInstance::speed>, SetField<&CInstance::speed>},
-    {"friction", GetField<&CInstance::friction>, SetField<&CInstance::friction>},
-    {"gravity", GetField<&CInstance::gravity>, SetField<&CInstance::gravity>},
-    {"gravity_direction", GetField<&CInstance::gravity_direction>, SetField<&CInstance::gravity_direction>},
-    {"object_index", GetField<&CInstance::object_index>, nullptr},
-    {"id", GetField<&CInstance::id>, nullptr},
-    {"alarm", GetAlarm, SetAlarm},
-    {"solid", GetField<&CInstance::solid>, SetField<&CInstance::solid>},
-    {"visible", GetField<&CInstance::visible>, SetField<&CInstance::visible>},
-    {"persistent", GetField<&CInstance::persistent>, SetField<&CInstance::persistent>},
-    {"depth", GetField<&CInstance::depth>, SetField<&CInstance::depth>},
-    {"bbox_left", GetField<&CInstance::bbox_left>, nullptr},
-    {"bbox_right", GetField<&CInstance::bbox_right>, nullptr},
-    {"bbox_top", GetField<&CInstance::bbox_top>, nullptr},
-    {"bbox_bottom", GetField<&CInstance::bbox_bottom>, nullptr},
-    {"sprite_index", GetField<&CInstance::sprite_index>, SetField<&CInstance::sprite_index>},
-    {"image_index", GetField<&CInstance::image_index>, SetField<&CInstance::image_index>},
-    {"image_single", GetImageSingle, SetImageSingle},
-    {"image_number", GetWithoutSprite, nullptr},
-    {"sprite_width", GetWithoutSprite, nullptr},
-    {"sprite_height", GetWithoutSprite, nullptr},
-    {"sprite_xoffset", GetWithoutSprite, nullptr},
-    {"sprite_yoffset", GetWithoutSprite, nullptr},
-    {"image_xscale", GetField<&CInstance::image_xscale>, SetField<&CInstance::image_xscale>},
-    {"image_yscale", GetField<&CInstance::image_yscale>, SetField<&CInstance::image_yscale>},
-    {"image_angle", GetField<&CInstance::image_angle>, SetField<&CInstance::image_angle>},
-    {"image_alpha", GetField<&CInstance::image_alpha>, SetField<&CInstance::image_alpha>},
-    {"image_blend", GetField<&CInstance::image_blend>, SetField<&CInstance::image_blend>},
-    {"image_speed", GetField<&CInstance::image_speed>, SetField<&CInstance::image_speed>},
-    {"mask_index", GetField<&CInstance::mask_index>, SetField<&CInstance::mask_index>},
-    {"path_index", GetField<&CInstance::path_index>, nullptr},
-    {"path_position", GetField<&CInstance::path_position>, SetField<&CInstance::path_position>},
-    {"path_positionprevious", GetField<&CInstance::path_positionprevious>, SetField<&CInstance::path_positionprevious>},
-    {"path_speed", GetField<&CInstance::path_speed>, SetField<&CInstance::path_speed>},
-    {"path_scale", GetField<&CInstance::path_scale>, SetField<&CInstance::path_scale>},
-    {"path_orientation", GetField<&CInstance::path_orientation>, SetField<&CInstance::path_orientation>},
-    {"path_endaction", GetField<&CInstance::path_endaction>, SetField<&CInstance::path_endaction>},
-    {"timeline_index", GetField<&CInstance::timeline_index>, SetField<&CInstance::timeline_index>},
-    {"timeline_position", GetField<&CInstance::timeline_position>, SetField<&CInstance::timeline_position>},
-    {"timeline_speed", GetField<&CInstance::timeline_speed>, SetField<&CInstance::timeline_speed>},
-    {"timeline_running", GetField<&CInstance::timeline_running>, SetField<&CInstance::timeline_running>},
-    {"timeline_loop", GetField<&CInstance::timeline_loop>, SetField<&CInstance::timeline_loop>},
 };
 }  // namespace
 
@@ -411,6 +311,7 @@ void RegisterBuiltinVariables() {
     for (const VariableDef& def : kBuiltinVariables) {
         AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
     }
+    RegisterInstanceVariables();
 }
 
 }  // namespace quillon

@@ -3,7 +3,8 @@
 // Game-wide variables that belong to rooms, views, backgrounds, input and the main
 // loop are plain fields of RGameState until their owners take them over; the language's
 // own ones (arguments, directories, clock, census, error state) are computed here.
-// Per-instance variables are fields of CInstance.
+// Per-instance variables and the room variables are registered by the runtime
+// (Instance_Class, Room_Main), which keeps their coupled fields in step.
 #pragma once
 
 #include <array>
@@ -15,16 +16,10 @@ namespace quillon {
 constexpr int kLayerCount = 8;  // backgrounds and views
 
 struct RGameState {
-    int32_t room = 0, room_first = 0, room_last = 0;
     int32_t transition_kind = 0, transition_steps = 80;
     int32_t score = 0, lives = -1;
     double health = 100;
     int32_t game_id = 0;
-    std::string temp_directory;
-    double room_width = 640, room_height = 480;
-    std::string room_caption;
-    double room_speed = 30;
-    bool room_persistent = false;
     int32_t background_color = 0xC0C0C0;
     bool background_showcolor = true;
     std::array<bool, kLayerCount> background_visible{}, background_foreground{};

@@ -18,6 +18,7 @@ struct ErrorState {
     std::string error_last;
     bool error_occurred = false;
     bool aborting = false;
+    bool log_written = false;  // the first log write of a run empties the file
     // The first error of the current compilation or execution.
     bool flag = false;
     std::string text;
@@ -44,6 +45,12 @@ void RecordError(const CCode& code, int pos, std::string_view message);
 // caret and the column for a program, the whole source for an expression.
 std::string LocateError(std::string_view source, bool isProgram, int pos,
                         std::string_view message);
+
+inline constexpr const char* kErrorLogName = "game_errors.log";
+
+// The header of a run-time error in the current event or time line moment: which
+// action of which event of which object (or moment of which time line).
+std::string RuntimeErrorHeader(bool fatal);
 
 // Wraps the message in the run-time header of the current event and shows it.
 void ReportRuntimeError(std::string_view message, bool fatal);

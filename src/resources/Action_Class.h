@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 namespace quillon {
 
+class CCode;
 class CStream;
 
 inline constexpr int32_t kActionRecordVersion = 440;
@@ -65,6 +67,10 @@ public:
     std::array<std::string, kMaxActionArguments> argument_texts;
     std::array<RValue, kMaxActionArguments> argument_values;
     bool is_not = false;         // the question's answer is negated
+    // The compiled code (execution 2) and argument expressions, made by the compile
+    // step of start-up; shared so that events stay copyable.
+    std::shared_ptr<CCode> compiled_code;
+    std::array<std::shared_ptr<CCode>, kMaxActionArguments> argument_code;
 
     // The record (version 440), then the binding. An action that calls a function
     // (execution 1) whose name binds to nothing shows "Failed to locate action

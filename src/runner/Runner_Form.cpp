@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "code/Code_Constant.h"
+#include "code/Event_Action.h"
 #include "platform/Message_Box.h"
 #include "platform/Platform.h"
 #include "resources/Resource_Sections.h"
@@ -60,6 +61,7 @@ bool ExportIncludedFiles() {
 }
 
 bool DefineConstants() {
+    InstallResourceNameFinder();
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const RGameConstant& constant : GameConstants()) pairs.emplace_back(constant.name, constant.value);
     std::string message;
@@ -81,10 +83,10 @@ const PreparationStep kPreparation[] = {
     {50, "Extracting included files", ExportIncludedFiles, nullptr},
     {55, "Preparing extension pacakges", nullptr, "Failed to prepare extension packages."},
     {60, "Preparing constants", DefineConstants, "Failed to define the constants."},
-    {61, "Preparing triggers", nullptr, "Failed to prepare triggers."},
-    {62, "Compiling scripts", nullptr, "Failed to compile the scripts."},
-    {70, "Compiling time line actions", nullptr, "Failed to compile the actions in the time lines."},
-    {72, "Compiling object actions", nullptr, "Failed to compile the actions in the objects."},
+    {61, "Preparing triggers", CompileTriggers, "Failed to prepare triggers."},
+    {62, "Compiling scripts", CompileScripts, "Failed to compile the scripts."},
+    {70, "Compiling time line actions", CompileTimeLines, "Failed to compile the actions in the time lines."},
+    {72, "Compiling object actions", CompileObjects, "Failed to compile the actions in the objects."},
     {80, "Preparing sounds", nullptr, nullptr},
     {90, "Preparing graphics", nullptr, nullptr},
 };

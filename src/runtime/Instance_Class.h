@@ -1,10 +1,10 @@
 // CInstance: one live copy of an object in the current room, with every field that the
-// per-instance built-in variables read and write, and its own user variables.
+// per-instance built-in variables read and write, and its own user variables. The
+// record operations keep the coupled fields in step: motion (speed, direction and
+// their components), the sprite and its sub-image, and the bounding box.
 //
-// The motion coupling, sprite-derived values and bounding box rules of the instance
-// belong to the running game; until it exists the built-in variables store and read
-// these fields plainly. The room's instance list lives here too, in creation order,
-// so that scopes, `with` and the instance census can reach the instances.
+// CRoomInstances: the lists in which a room keeps its instances: the instance list in
+// creation order, the exact and family lists per object and the deactivated list.
 #pragma once
 
 #include <array>
@@ -15,6 +15,9 @@
 #include "code/Variable_Class.h"
 
 namespace quillon {
+
+class CObject;
+class CStream;
 
 constexpr int kAlarmCount = 12;
 constexpr int32_t kNoBoundingBox = -100000;
@@ -52,6 +55,7 @@ public:
     bool solid = false;
     bool persistent = false;
     int32_t object_index = -1;
+    const CObject* object = nullptr;  // null when object_index names no object
     std::array<int32_t, kAlarmCount> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     CVariableList locals;
     bool destroyed = false;
@@ -70,22 +74,109 @@ public:
     bool timeline_running = false;
     bool timeline_loop = false;
     std::string creation_code;
+
+    // Sets the object, then every field to its creation value, then the bounding box.
+    void Create(int32_t newId, int32_t objectIndex, double newX, double newY);
+    // Takes sprite, mask, depth and flags from the object; an invalid index only sets
+    // object_index (and clears `object`).
+    void SetObject(int32_t objectIndex);
+    // Every field, id and flags included, and a deep copy of the user variables.
+    void CopyFrom(const CInstance& source);
+
+    void SetPosition(double newX, double newY);
+    void SetSprite(int32_t index);
+    void SetMask(int32_t index);
+    void SetXScale(double value);
+    void SetYScale(double value);
+    void SetAngle(double value);
+
+    // Motion: each setter derives the coupled pair (hspeed/vspeed from speed and
+    // direction, or the reverse); AddMotion adds a vector of speed s in direction d.
+    void SetHspeed(double value);
+    void SetVspeed(double value);
+    void SetSpeed(double value);
+    void SetDirection(double value);
+    void AddMotion(double d, double s);
+
+    // Alarms 0..11; other indices read -1 and are not written.
+    int32_t Alarm(int64_t i) const;
+    void SetAlarm(int64_t i, int32_t value);
+
+    // The sprite whose box and mask count: mask_index, else sprite_index; null if none.
+    const class CSprite* MaskSprite() const;
+    bool HasBox() const { return MaskSprite() != nullptr; }
+    void ComputeBoundingBox();
+
+    // The saved-game record.
+    void Save(CStream& stream) const;
+    void Load(CStream& stream);
+
+private:
+    void DeriveSpeedAndDirection();
+    void DeriveComponents();
 };
 
-// The current room's active instances in creation order (not owned here; the room
-// adds and purges them).
+// The instance lists of one room. The room owns its instances (active and deactivated)
+// and frees them with itself or in the purge.
+class CRoomInstances {
+public:
+    CRoomInstances() = default;
+    CRoomInstances(const CRoomInstances&) = delete;
+    CRoomInstances& operator=(const CRoomInstances&) = delete;
+    ~CRoomInstances();
+
+    std::vector<CInstance*> instances;
+    std::vector<CInstance*> deactivated;
+
+    // A new instance with the next id of the game-wide counter, appended to the lists;
+    // no event runs.
+    CInstance* AddInstance(int32_t objectIndex, double x, double y);
+    // An instance with a given id (room definitions, loaded games), appended likewise.
+    CInstance* AddInstanceWithId(int32_t id, int32_t objectIndex, double x, double y);
+    void PurgeDestroyed();
+    void ApplyDeactivation();
+    void SortByDepth();
+    void Clear();
+    // Rebuilds the exact and family lists from the instance list.
+    void BuildLists();
+
+    // The active instances of exactly that object / of it and its descendants, in
+    // instance-list order; empty for an index that names no object slot.
+    const std::vector<CInstance*>& Exact(int32_t objectIndex) const;
+    const std::vector<CInstance*>& Family(int32_t objectIndex) const;
+
+private:
+    void Enter(CInstance* instance);
+
+    std::vector<std::vector<CInstance*>> exact_;
+    std::vector<std::vector<CInstance*>> family_;
+};
+
+// The current room's lists; none before a room is entered.
+CRoomInstances* CurrentInstances();
+void SetCurrentInstances(CRoomInstances* lists);
+
+// The current room's active instances in creation order. Without a current room, a
+// stand-alone list that tests may fill with instances they own.
 std::vector<CInstance*>& RoomInstances();
 
 // The instance with this id through the two-entry position cache; null when there is
 // none. Reads also skip a destroyed instance.
 CInstance* FindInstanceById(int32_t id, bool forRead);
 
-// An object's parent index, or a negative value; objects arrive with the game's
-// resources, which install the lookup. Without it every object stands alone.
+// An object's parent index, or a negative value. Without a lookup installed, objects
+// are those of the game's resources.
 using ObjectParentLookup = int32_t (*)(int32_t objectIndex);
 void SetObjectParentLookup(ObjectParentLookup lookup);
 
 // True when the instance's object is `objectIndex` or has it as an ancestor.
 bool InstanceInFamily(const CInstance& instance, int32_t objectIndex);
+
+// Registers the 51 per-instance built-in variables, in their fixed order, after the
+// game-wide ones.
+void RegisterInstanceVariables();
+
+// Real-to-integer conversion of the runtime: nearest, halves to even, within int32.
+int32_t RoundInt(double value);
 
 }  // namespace quillon

@@ -48,9 +48,13 @@ inline void ClearErrors() {
     Errors().error_occurred = false;
 }
 
-// The message reported since the last ClearErrors, or "" when none was.
+// The message reported since the last ClearErrors, without the run-time header that
+// names the event, or "" when none was.
 inline std::string ReportedError() {
-    return Errors().error_occurred ? Errors().error_last : std::string();
+    if (!Errors().error_occurred) return std::string();
+    const std::string header = RuntimeErrorHeader(false);
+    const std::string& last = Errors().error_last;
+    return last.starts_with(header) ? last.substr(header.size()) : last;
 }
 
 // Same kind and same value; reals compare exactly.

@@ -268,10 +268,10 @@ TEST_F(ScratchDirectory, SecureModeRefusesFolders) {
     std::filesystem::create_directories(dir_ / "sub");
     SecureMode() = true;
     EXPECT_FALSE(ExportIncludedFile(*GetIncludedFile(0), dir_));
-    EXPECT_EQ(Errors().error_last, "In secure mode you cannot export a data file to sub/x.txt");
+    EXPECT_EQ(Errors().error_last, RuntimeErrorHeader(false) + "In secure mode you cannot export a data file to sub/x.txt");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "sub" / "x.txt"));
     EXPECT_FALSE(ExportIncludedFile(*GetIncludedFile(1), dir_));
-    EXPECT_EQ(Errors().error_last, "In secure mode you cannot export a data file to an indicated directory.");
+    EXPECT_EQ(Errors().error_last, RuntimeErrorHeader(false) + "In secure mode you cannot export a data file to an indicated directory.");
     EXPECT_TRUE(ExportIncludedFile(*GetIncludedFile(2), dir_));
     EXPECT_EQ(FileText(dir_ / "z.txt"), "z");
 

@@ -1,0 +1,164 @@
+// Game control functions: finding, counting, creating, changing, destroying and
+// deactivating instances, simple motion and distances.
+#include <gtest/gtest.h>
+
+#include "debug/Code_Error.h"
+
+#include "runtime/Game_Fixture.h"
+
+namespace quillon {
+namespace {
+
+using test::CodeEvent;
+
+// A 16 x 16 sprite with its origin in the middle and a box over the whole image.
+pack::SpriteRecord Square() {
+    pack::SpriteRecord sprite;
+    sprite.origin_x = 8;
+    sprite.origin_y = 8;
+    pack::ImageRecord image;
+    image.width = image.height = 16;
+    image.pixels.assign(16 * 16 * 4, 0xFF);
+    sprite.subimages = {image};
+    pack::MaskRecord mask;
+    mask.width = mask.height = 16;
+    mask.right = mask.bottom = 15;
+    mask.bits.assign(16 * 16, 1);
+    sprite.masks = {mask};
+    return sprite;
+}
+
+// Code run by the caller and the trace it should leave.
+struct Case {
+    const char* code;
+    const char* trace;
+};
+
+class Functions : public test::GameTest {
+protected:
+    void Check(std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SetUp();
+            EXPECT_EQ(Run(c.code), c.trace) << c.code;
+            TearDown();
+        }
+    }
+
+    // Runs `code` in the create event of the last instance of a room holding obj0 at
+    // (10, 10) and (100, 10), obj1 (a child of obj0) at (50, 50), all three with the
+    // 16 x 16 sprite, and the caller, an obj2 without sprite at (0, 0). obj0 traces
+    // its create and destroy events, which obj1 inherits.
+    std::string Run(const std::string& code) {
+        pack::ObjectRecord parent = test::Object({CodeEvent(0, 0, "trace('create', id, object_index)"),
+                                                  CodeEvent(1, 0, "trace('destroy', id, object_index)")});
+        pack::ObjectRecord child = test::Object({}, 0);
+        parent.sprite = child.sprite = 0;
+        pack::GameResources game = test::Game({parent, child, test::Object({CodeEvent(0, 0, code)})},
+            {test::Room({0, 0, 1, 2})});
+        auto& placed = game.rooms.slots[0]->record.instances;
+        placed[0].x = placed[0].y = 10;
+        placed[1].x = 100;
+        placed[1].y = 10;
+        placed[2].x = placed[2].y = 50;
+        game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr", Square()}};
+        pack::SettingsRecord quiet;
+        quiet.display_errors = false;
+        Start(game, quiet);
+        // The placed instances' own create events come first; the cases look at the rest.
+        std::string trace = TraceText();
+        const std::string placedCreates = "create 100001 0 | create 100002 0 | create 100003 1";
+        EXPECT_TRUE(trace.starts_with(placedCreates)) << trace;
+        trace.erase(0, std::min(trace.size(), placedCreates.size() + 3));
+        return trace;
+    }
+};
+
+TEST_F(Functions, FindingAndCounting) {
+    Check({
+        {"trace(instance_find(obj0, 0), instance_find(obj0, 2), instance_find(obj0, 3))", "100001 100003 -4"},
+        {"trace(instance_find(obj2, 1), instance_find(100002, 0), instance_find(100002, 1), instance_find(all, 3))",
+         "-4 100002 -4 100004"},
+        {"trace(instance_number(obj0), instance_number(obj1), instance_number(all), instance_number(self))",
+         "3 1 4 1"},
+        {"with (100001) instance_destroy(); trace(instance_number(all), instance_exists(100001), instance_exists(obj0))",
+         "destroy 100001 0 | 3 0 1"},
+        {"trace(instance_exists(self), instance_exists(other), instance_exists(99), instance_exists(100999))",
+         "1 1 0 0"},
+        {"trace(instance_nearest(90, 10, obj0), instance_nearest(0, 0, all), instance_nearest(0, 0, self))",
+         "100002 100004 -4"},
+        {"trace(instance_furthest(0, 0, obj0), instance_furthest(0, 0, 100001))", "100002 -4"},
+        {"trace(instance_nearest(200000, 0, all))", "-4"},
+    });
+}
+
+TEST_F(Functions, CreatingCopyingChangingAndDestroying) {
+    Check({
+        {"n = instance_create(5, 6, obj0); trace(n, n.x, n.y, instance_number(obj0))", "create 100005 0 | 100005 5 6 4"},
+        {"trace(instance_create(0, 0, 9), instance_number(all))", "0 4"},
+        {"with (100001) { v = 7; other.n = instance_copy(true) } trace(n.v, n.x, n.id)",
+         "create 100005 0 | 7 10 100005"},
+        {"with (100001) other.n = instance_copy(false); trace(n, instance_number(obj0))", "100005 4"},
+        {"with (100001) { v = 3; instance_change(obj1, true) } "
+         "trace(instance_number(obj0), (100001).object_index, (100001).v)",
+         "destroy 100001 0 | create 100001 1 | 3 1 3"},
+        {"with (100001) instance_change(obj1, false); trace(instance_number(obj1))", "2"},
+        {"instance_change(12, true); trace(object_index)", "2"},
+        {"with (obj0) instance_destroy(); trace(instance_number(obj0), instance_number(all))",
+         "destroy 100001 0 | destroy 100002 0 | destroy 100003 1 | 0 1"},
+        {"instance_sprite(0); trace(sprite_index, bbox_left); instance_sprite(3); trace(sprite_index)", "0 -8 | 0"},
+    });
+}
+
+TEST_F(Functions, NonExistingObjectsAndSpritesAreReported) {
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"instance_create(0, 0, 9)", "Creating instance for non-existing object: 9"},
+        {"instance_change(12, true)", "Asking to change into non-existing object: 12"},
+        {"instance_sprite(3)", "Setting instance to non-existing sprite: 3"},
+        {"room_goto(7)", "Unexisting room number: 7"},
+        {"room_goto_next()", "Moving to next room after the last room."},
+        {"room_goto_previous()", "Moving to previous room before the first room."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Run(c.code);
+        EXPECT_TRUE(Errors().error_last.ends_with(c.message)) << c.code << ": " << Errors().error_last;
+        TearDown();
+    }
+}
+
+TEST_F(Functions, DeactivatedInstancesTakePartInNothingUntilActivated) {
+    Check({
+        {"instance_deactivate_object(obj1); trace(instance_number(obj0), instance_exists(100003)); "
+         "with (all) trace(id); instance_activate_object(obj0); trace(instance_id[3])",
+         "2 0 | 100001 | 100002 | 100004 | 100003"},
+        {"instance_deactivate_all(true); trace(instance_count, id); instance_activate_all(); trace(instance_count)",
+         "1 100004 | 4"},
+        {"instance_deactivate_region(0, 0, 60, 60, true, true); trace(instance_count, instance_id[0])", "2 100002"},
+        {"instance_deactivate_region(0, 0, 60, 60, false, false); trace(instance_count, instance_id[0])", "3 100001"},
+        {"instance_deactivate_all(false); instance_activate_region(40, 40, 20, 20, true); trace(instance_id[0])",
+         "100003"},
+        {"instance_deactivate_object(100002); instance_activate_object(100002); trace(instance_id[3])", "100002"},
+    });
+}
+
+TEST_F(Functions, MotionAndDistances) {
+    Check({
+        {"x = -1; move_wrap(true, false, 0); trace(x)", "639"},
+        {"x = 700; y = -30; move_wrap(true, true, 10); trace(x, y)", "40 470"},
+        {"x = 17; y = 33; move_snap(16, 0); trace(x, y, place_snapped(16, 0), place_snapped(16, 16))", "16 33 1 0"},
+        {"x = 24; move_snap(16, 16); trace(x)", "32"},
+        {"instance_sprite(0); trace(distance_to_point(10, 0), distance_to_point(-11, -12), distance_to_point(1, 1))",
+         "3 5 0"},
+        {"with (100003) trace(distance_to_point(50, 50), distance_to_point(70, 50))", "0 13"},
+        {"with (100003) { x = 100; y = 10; trace(distance_to_object(obj0)) }", "0"},
+        {"with (100003) { x = 300; y = 10; trace(distance_to_object(100002), distance_to_object(99) == 1000000) }",
+         "185 1"},
+        {"with (100003) trace(distance_to_object(obj1) == 1000000)", "1"},
+    });
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,150 @@
+#include "runtime/Game_Fixture.h"
+
+#include <random>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+#include "debug/Code_Error.h"
+#include "platform/Platform.h"
+#include "runner/Option_Main.h"
+#include "runner/Runner_Form.h"
+#include "runner/Support_Stream.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+#include "support/Code_Harness.h"
+
+namespace quillon::test {
+
+namespace {
+std::vector<std::string>& TraceLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+void Trace(CInstance*, CInstance*, int argc, RValue* args, RValue&) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) line += ' ';
+        line += ShowText(args[i]);
+    }
+    TraceLog().push_back(line);
+}
+
+void RegisterOnce() {
+    RegisterBuiltinFunctions();
+    RegisterBuiltinVariables();
+    RegisterBuiltinConstants();
+    if (int id = 0; !FindFunction("trace", id)) AddFunction("trace", Trace, kAnyArgumentCount);
+}
+}  // namespace
+
+pack::ActionRecord CodeAction(const std::string& code) {
+    pack::ActionRecord action;
+    action.kind = 7;
+    action.execution = 2;
+    action.argument_count = 1;
+    action.argument_kinds = {1};
+    action.argument_texts = {code};
+    return action;
+}
+
+pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::string& code) {
+    pack::ObjectEventRecord event;
+    event.type = type;
+    event.number = number;
+    event.event.actions = {CodeAction(code)};
+    return event;
+}
+
+pack::ObjectRecord Object(std::vector<pack::ObjectEventRecord> events, int32_t parent) {
+    pack::ObjectRecord object;
+    object.events = std::move(events);
+    object.parent = parent;
+    return object;
+}
+
+pack::RoomRecord Room(std::vector<int32_t> objects) {
+    pack::RoomRecord room;
+    int32_t id = 100000;
+    for (int32_t object : objects) {
+        pack::InstanceRecord instance;
+        instance.object = object;
+        instance.id = ++id;
+        room.instances.push_back(instance);
+    }
+    return room;
+}
+
+pack::GameResources Game(std::vector<pack::ObjectRecord> objects, std::vector<pack::RoomRecord> rooms) {
+    pack::GameResources game = pack::EmptyGame();
+    game.objects.slots.clear();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        game.objects.slots.push_back(pack::Named<pack::ObjectRecord>{"obj" + std::to_string(i), objects[i]});
+    }
+    game.rooms.slots.clear();
+    game.room_order.clear();
+    int32_t lastId = 100000;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        game.rooms.slots.push_back(pack::Named<pack::RoomRecord>{"room" + std::to_string(i), rooms[i]});
+        game.room_order.push_back(static_cast<int32_t>(i));
+        for (const pack::InstanceRecord& instance : rooms[i].instances) lastId = std::max(lastId, instance.id);
+    }
+    game.last_instance_id = lastId;
+    return game;
+}
+
+void GameTest::SetUp() {
+    platform::GetOptions().headless = true;
+    RegisterOnce();
+    TraceLog().clear();
+    Errors() = ErrorState{};
+    Control() = RunControl{};
+}
+
+void GameTest::TearDown() {
+    if (CurrentRoom()) EndGame();
+    Control() = RunControl{};
+    Errors() = ErrorState{};
+    Settings() = GameSettings{};
+}
+
+bool GameTest::Load(const pack::GameResources& resources, const pack::SettingsRecord& settings, int32_t gameId) {
+    pack::GameFile game;
+    game.settings = settings;
+    game.game_id = gameId;
+    game.sections = pack::WriteSections(resources);
+    std::mt19937 random(5);
+    CStream stream(pack::WriteGameData(game, random));
+    stream.Seek(4);  // after the magic number
+    return ReadGameData(stream) && PrepareGame();
+}
+
+void GameTest::Start(const pack::GameResources& resources, const pack::SettingsRecord& settings) {
+    ASSERT_TRUE(Load(resources, settings)) << Errors().error_last;
+    Control().running = true;
+    StartGame();
+    // A change asked for while the first room starts happens before the first step.
+    HandlePendingChange();
+}
+
+bool GameTest::Steps(int count) {
+    for (int i = 0; i < count; ++i) {
+        DoStep();
+        if (!HandlePendingChange()) return false;
+    }
+    return true;
+}
+
+std::vector<std::string>& GameTest::Trace() { return TraceLog(); }
+
+std::string GameTest::TraceText() const {
+    std::string text;
+    for (const std::string& line : TraceLog()) {
+        if (!text.empty()) text += " | ";
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace quillon::test

@@ -1,0 +1,160 @@
+// Whole-runner runs: the built `quillon` plays games made with the writer, headless,
+// and what the game did shows in its exit status and its error reports.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "runtime/Game_Fixture.h"
+#include "support/Run_Program.h"
+
+namespace quillon {
+namespace {
+
+using test::CodeEvent;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Play(const pack::GameResources& resources, std::vector<std::string> options,
+             const pack::SettingsRecord& settings = {}) {
+    pack::GameFile game;
+    game.settings = settings;
+    game.sections = pack::WriteSections(resources);
+    std::mt19937 random(11);
+    const pack::Bytes data = pack::WriteGameData(game, random);
+    pack::Bytes file(pack::kFirstDataOffset + data.size(), 0);
+    std::copy(data.begin(), data.end(), file.begin() + std::ptrdiff_t(pack::kFirstDataOffset));
+    test::ScratchFolder folder;
+    const auto path = folder.path() / "game.exe";
+    test::WriteFile(path, file);
+    options.insert(options.begin(), "--headless");
+    options.push_back(path.string());
+    // Rooms run at one step per second here: a runner that waited between steps
+    // would not finish within the time allowed.
+    const test::ProgramResult r =
+        test::RunProgram(QUILLON_RUNNER_PATH, options, {{"TMPDIR", folder.path().string()}}, 20);
+    return {r.exit_status, r.out, r.err};
+}
+
+pack::GameResources SlowGame(std::vector<pack::ObjectEventRecord> events) {
+    pack::GameResources game = test::Game({test::Object(std::move(events))}, {test::Room({0})});
+    game.rooms.slots[0]->record.speed = 1;
+    return game;
+}
+
+// The error window's text as the headless runner prints it: a rule, then the
+// message's lines.
+std::string Shown(const std::string& lines) { return "\n" + std::string(43, '_') + "\n" + lines + "\n"; }
+
+TEST(HeadlessRun, ANonFatalErrorIsShownAndTheGameGoesOnToItsLastStep) {
+    const Outcome o = Play(SlowGame({CodeEvent(3, 0, "n += 1; if (n == 3) m = q"), CodeEvent(0, 0, "n = 0")}),
+                           {"--max-steps", "30"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, Shown("ERROR in\naction number 1\nof  Step Event\nfor object obj0:\n\n"
+                           "Error in code at line 1:\n   n += 1; if (n == 3) m = q\n"
+                           "                          ^\nat position 25: Unknown variable q"));
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(HeadlessRun, AFatalErrorEndsTheGameWithStatusThree) {
+    pack::SettingsRecord settings;
+    settings.abort_on_error = true;
+    const Outcome o = Play(SlowGame({CodeEvent(3, 0, "m = q1; m = q2")}), {"--max-steps", "30"}, settings);
+    EXPECT_EQ(o.status, 3);
+    // One report only: the game is being aborted after the first.
+    EXPECT_EQ(o.err, Shown("ERROR in\naction number 1\nof  Step Event\nfor object obj0:\n\n"
+                           "Error in code at line 1:\n   m = q1; m = q2\n      ^\nat position 5: Unknown variable q1"));
+}
+
+TEST(HeadlessRun, TheGameEndsWhenItSaysSoOrGoesToARoomThatDoesNotExist) {
+    struct Case {
+        const char* code;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"if (alarm[0] < 0) game_end()", 0, ""},
+        {"room_goto(99)", 0, "Unexisting room number: 99"},
+        {"room_goto_next()", 0, "Moving to next room after the last room."},
+        {"room_speed = 1; game_restart()", 0, ""},
+    };
+    for (const Case& c : cases) {
+        // Without the end, 1000 steps at one per second would outlast the time allowed;
+        // a restart loops until --max-steps.
+        const Outcome o = Play(SlowGame({CodeEvent(3, 0, c.code)}), {"--max-steps", "1000"});
+        EXPECT_EQ(o.status, c.status) << c.code;
+        if (*c.err) EXPECT_NE(o.err.find(c.err), std::string::npos) << c.code << "\n" << o.err;
+        else EXPECT_EQ(o.err, "") << c.code;
+    }
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\n";
+    return text;
+}
+
+// A small game that tells what happens to it, step by step.
+TEST(HeadlessRun, AGameTellsItsStoryInStepOrder) {
+    const auto say = [](const std::string& what) { return "show_debug_message(" + what + ")"; };
+    pack::ObjectRecord hero = test::Object({
+        CodeEvent(0, 0, say("'create ' + string(id)") + "; alarm[0] = 2; timeline_index = tl0; timeline_running = 1"),
+        CodeEvent(3, 1, "global.step += 1; " + say("'step ' + string(global.step)")),
+        CodeEvent(2, 0, say("'alarm'") + "; instance_create(0, 0, obj1)"),
+        CodeEvent(3, 2, "if (global.step == 4) room_goto_next()"),
+        CodeEvent(7, 4, say("'room start ' + room_get_name(room)")),
+        CodeEvent(7, 5, say("'room end'")),
+        CodeEvent(7, 3, say("'game end'")),
+    });
+    hero.persistent = true;
+    pack::ObjectRecord helper = test::Object({
+        CodeEvent(0, 0, say("'helper ' + string(id)")),
+        CodeEvent(3, 0, say("'helper step'") + "; with (all) if (id != other.id) " + say("'sees ' + string(id)")),
+    });
+    pack::GameResources game = test::Game({hero, helper}, {test::Room({0}), test::Room({})});
+    pack::TimeLineRecord timeLine;
+    pack::EventRecord moment;
+    moment.actions = {test::CodeAction(say("'moment'"))};
+    timeLine.moments = {{1, moment}};
+    game.time_lines.slots = {pack::Named<pack::TimeLineRecord>{"tl0", timeLine}};
+    game.library_init_code = {"global.step = 0"};
+    const Outcome o = Play(game, {"--max-steps", "5"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    // The helper made in the alarm phase takes part in the step phase of the same step.
+    EXPECT_EQ(o.out, Lines({"create 100001", "room start room0", "step 1", "step 2", "moment", "alarm",
+                            "helper 100002", "helper step", "sees 100001", "step 3", "helper step", "sees 100001",
+                            "step 4", "helper step", "sees 100001", "room end", "room start room1", "step 5",
+                            "room end", "game end"}));
+}
+
+// A game saved in one run is loaded by the next one and goes on from where it was.
+TEST(HeadlessRun, ASavedGameGoesOnInTheNextRun) {
+    test::ScratchFolder folder;
+    const std::string file = (folder.path() / "game.sav").string();
+    pack::GameResources game = test::Game(
+        {test::Object({CodeEvent(0, 0, "if (file_exists(global.file)) { show_debug_message('loading'); "
+                                       "game_load(global.file) }"),
+                       CodeEvent(3, 0,
+                                 "global.step += 1; x += 10; show_debug_message(string(global.step) + ' ' + "
+                                 "string(x)); if (global.step == 2) game_save(global.file)")})},
+        {test::Room({0})});
+    game.library_init_code = {"global.step = 0; global.file = '" + file + "'"};
+    const Outcome first = Play(game, {"--max-steps", "3"});
+    EXPECT_EQ(first.out, Lines({"1 10", "2 20", "3 30"})) << first.err;
+    const Outcome second = Play(game, {"--max-steps", "2"});
+    EXPECT_EQ(second.out, Lines({"loading", "3 30", "4 40"})) << second.err;
+}
+
+TEST(HeadlessRun, ErrorsAreNotShownWhenTheGameSaysSo) {
+    pack::SettingsRecord settings;
+    settings.display_errors = false;
+    const Outcome o = Play(SlowGame({CodeEvent(3, 0, "m = q")}), {"--max-steps", "5"}, settings);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+}
+
+}  // namespace
+}  // namespace quillon

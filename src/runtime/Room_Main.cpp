@@ -399,7 +399,7 @@ void StartGame() {
     state.game_id = Runner().game_id;
     state.debug_mode = Runner().debug_mode;
     Control().step_count = 0;
-    RandomSetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    RandomizeSeed();
     RunLibraryInitCode();
     FreeRoomStates();
     Run().carried.clear();

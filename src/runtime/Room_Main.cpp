@@ -1,6 +1,5 @@
 #include "runtime/Room_Main.h"
 
-#include <chrono>
 #include <filesystem>
 #include <unordered_map>
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/Code_Error.h"
+#include "library/Builtin_Call.h"
 #include "runner/Option_Main.h"
 #include "support/Code_Harness.h"
 
@@ -22,12 +23,11 @@ struct Case {
 
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        Errors().error_last.clear();
-        Errors().error_occurred = false;
+        ClearErrors();
         const CodeRun run = RunCode(c.code);
         EXPECT_TRUE(run.executed) << c.code << "\n" << run.error;
         EXPECT_EQ(run.Output(), c.output) << c.code;
-        EXPECT_EQ(Errors().error_occurred ? Errors().error_last : "", c.error) << c.code;
+        EXPECT_EQ(ReportedError(), c.error) << c.code;
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "debug/Code_Error.h"
 #include "library/Function_Math.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

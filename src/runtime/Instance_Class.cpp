@@ -9,7 +9,7 @@
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Sprite_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

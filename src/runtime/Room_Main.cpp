@@ -8,16 +8,15 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
-#include "library/Function_Math.h"
 #include "resources/Object_Class.h"
 #include "resources/Resource_List.h"
 #include "resources/Room_Main.h"
 #include "resources/Script_Main.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
-#include "runner/Support_Stream.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Run_Main.h"
+#include "support/Store_Reset.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -398,7 +397,7 @@ void StartGame() {
     state.game_id = Runner().game_id;
     state.debug_mode = Runner().debug_mode;
     Control().step_count = 0;
-    RandomizeSeed();
+    ResetStores(ResetScope::kGameStart);
     RunLibraryInitCode();
     FreeRoomStates();
     Run().carried.clear();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/Builtin_Tables.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -33,9 +34,7 @@ void RegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
     if (int id = 0; !FindFunction("show", id)) AddFunction("show", Show, kAnyArgumentCount);
 }
 }  // namespace

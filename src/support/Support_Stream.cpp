@@ -1,12 +1,10 @@
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 #include <zlib.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
-
-#include "graphics/BM32_Bitmap.h"
 
 namespace quillon {
 
@@ -100,14 +98,6 @@ std::unique_ptr<CStream> CStream::ReadCompressed() {
     Decompress(*packed, *result);
     result->Seek(0);
     return result;
-}
-
-std::unique_ptr<TBitmap32> CStream::ReadBitmap() {
-    if (!ReadBoolean()) return nullptr;
-    std::unique_ptr<CStream> file = ReadCompressed();
-    auto bitmap = std::make_unique<TBitmap32>();
-    if (!bitmap->LoadBmp(file->Bytes())) return nullptr;
-    return bitmap;
 }
 
 void CStream::WriteBytes(const void* source, size_t count) {
@@ -216,6 +206,35 @@ void HexToStream(std::string_view hex, CStream& stream) {
         stream.WriteBytes(&byte, 1);
     }
     stream.Seek(0);
+}
+
+bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count) {
+    count = stream.ReadInteger();
+    if (count < 0) return false;
+    const size_t remaining = stream.Position() < stream.Size() ? stream.Size() - stream.Position() : 0;
+    if (minItemBytes != 0 && static_cast<size_t>(count) > remaining / minItemBytes) {
+        throw StreamError("count exceeds the remaining data");
+    }
+    return true;
+}
+
+bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) std::filesystem::remove(temporary, error);
+    return !error;
 }
 
 }  // namespace quillon

@@ -980,4 +980,14 @@ int CompareValues(const RValue& a, const RValue& b) {
 
 std::span<const FunctionDef> DataStructureFunctions() { return kDataStructureFunctions; }
 
+void ResetDataStructures() {
+    Table<CDS_Stack>() = {};
+    Table<CDS_Queue>() = {};
+    Table<CDS_List>() = {};
+    Table<CDS_Map>() = {};
+    Table<CDS_Priority>() = {};
+    Table<CDS_Grid>() = {};
+    g_precision = 1e-8;
+}
+
 }  // namespace quillon

@@ -1149,4 +1149,13 @@ bool ReadSecureModePreference() {
 
 std::span<const FunctionDef> FileFunctionTable() { return kFileFunctions; }
 
+void ResetFileFunctions() {
+    g_binary = {};
+    g_text = {};
+    g_single = TextFile{};
+    g_search = FileSearch{};
+    g_ini.reset();
+    g_root = RegistryRoot::kCurrentUser;
+}
+
 }  // namespace quillon

@@ -664,4 +664,10 @@ void RegisterInstanceVariables() {
     }
 }
 
+void ResetInstances() {
+    SetCurrentInstances(nullptr);
+    RoomInstances().clear();
+    SetObjectParentLookup(nullptr);
+}
+
 }  // namespace quillon

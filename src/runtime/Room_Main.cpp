@@ -672,4 +672,9 @@ bool SetHealth(CInstance*, int64_t, const RValue& value) {
     return true;
 }
 
+void ResetRooms() {
+    SetCurrentInstances(nullptr);
+    Run() = RoomRun{};
+}
+
 }  // namespace quillon

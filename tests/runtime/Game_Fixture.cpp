@@ -13,6 +13,7 @@
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "support/Code_Harness.h"
+#include "support/Store_Reset.h"
 #include "support/Support_Stream.h"
 
 namespace quillon::test {
@@ -97,15 +98,12 @@ void GameTest::SetUp() {
     platform::ChooseBackend(true);
     RegisterOnce();
     TraceLog().clear();
-    Errors() = ErrorState{};
-    Control() = RunControl{};
+    ResetStores(ResetScope::kAll);
 }
 
 void GameTest::TearDown() {
     if (CurrentRoom()) EndGame();
-    Control() = RunControl{};
-    Errors() = ErrorState{};
-    Settings() = GameSettings{};
+    ResetStores(ResetScope::kAll);
 }
 
 bool GameTest::Load(const pack::GameResources& resources, const pack::SettingsRecord& settings, int32_t gameId) {

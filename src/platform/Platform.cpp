@@ -9,7 +9,7 @@
 namespace quillon::platform {
 
 namespace {
-Backend Headless() { return Backend{"headless", false, &HeadlessMessageBoxes(), &MemoryClipboard()}; }
+Backend Headless() { return Backend{false, &HeadlessMessageBoxes(), &MemoryClipboard()}; }
 
 Backend& Active() {
     static Backend backend = Headless();
@@ -34,7 +34,7 @@ void ChooseBackend(bool headless) {
         return;
     }
     if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    Active() = Backend{"desktop", true, &DesktopMessageBoxes(), video ? &DesktopClipboard() : &MemoryClipboard()};
+    Active() = Backend{true, &DesktopMessageBoxes(), video ? &DesktopClipboard() : &MemoryClipboard()};
 }
 
 void SetProcessPriority(int level) {

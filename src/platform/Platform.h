@@ -8,8 +8,6 @@
 // changes.
 #pragma once
 
-#include <string_view>
-
 namespace quillon::platform {
 
 class Clipboard;
@@ -20,7 +18,6 @@ class Renderer;
 class Audio;
 
 struct Backend {
-    std::string_view name;  // "desktop" or "headless"
     // Steps wait for their time; headless they run back to back.
     bool paced = false;
     MessageBoxes* message_boxes = nullptr;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Platform_File.h"
+
 namespace quillon {
 
 namespace {
@@ -219,22 +221,7 @@ bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count) {
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
+    return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace quillon

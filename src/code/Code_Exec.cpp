@@ -26,7 +26,8 @@ int nesting = 0;                       // executions in progress
 uintptr_t stackBase = 0;               // where the outermost execution started
 size_t stackBudget = 0;                // bytes executions may use below it
 
-size_t StackBudget() {
+// Cold: computed once, at the first execution.
+[[gnu::cold]] size_t StackBudget() {
     constexpr size_t kDefault = 8u << 20;
     constexpr size_t kMargin = 1u << 20;  // for the built-ins and the error report
     const size_t size = platform::StackSize(kDefault);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <queue>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +20,14 @@ namespace quillon {
 namespace {
 
 double g_precision = 1e-8;
+
+// The comparison of two reals: equal within the precision, else by value.
+int CompareReals(double x, double y) {
+    const double tolerance =
+        g_precision > 0 ? g_precision : std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
+    if (std::fabs(x - y) <= tolerance) return 0;
+    return x < y ? -1 : 1;
+}
 
 // ---- String form ------------------------------------------------------------------
 //
@@ -138,6 +150,98 @@ public:
     void Read(CStream& stream) { items = ReadValues(stream, CheckCount(stream, stream.ReadInteger())); }
 };
 
+// A sequence kept in blocks of a few hundred items, with the position where each block
+// ends: reaching a position is a binary search over the block ends, and inserting or
+// erasing moves the items of one block and shifts the ends, instead of moving half the
+// sequence as one array would.
+template <class T>
+class BlockedSequence {
+public:
+    size_t Size() const { return ends_.empty() ? 0 : ends_.back(); }
+    void Clear() {
+        blocks_.clear();
+        ends_.clear();
+    }
+    const T& operator[](size_t pos) const {
+        const auto [block, offset] = Locate(pos);
+        return blocks_[block][offset];
+    }
+    T& operator[](size_t pos) {
+        const auto [block, offset] = Locate(pos);
+        return blocks_[block][offset];
+    }
+    const T& Front() const { return blocks_.front().front(); }
+    const T& Back() const { return blocks_.back().back(); }
+
+    // Inserts before `pos` (0 <= pos <= Size()).
+    void Insert(size_t pos, T item) {
+        if (blocks_.empty()) {
+            blocks_.emplace_back();
+            ends_.push_back(0);
+        }
+        const auto [block, offset] = pos == Size() ? std::pair(blocks_.size() - 1, blocks_.back().size()) : Locate(pos);
+        std::vector<T>& items = blocks_[block];
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(offset), std::move(item));
+        for (size_t b = block; b < ends_.size(); ++b) ++ends_[b];
+        if (items.size() > 2 * kBlock) Split(block);
+    }
+    void Erase(size_t pos) {
+        const auto [block, offset] = Locate(pos);
+        std::vector<T>& items = blocks_[block];
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(offset));
+        for (size_t b = block; b < ends_.size(); ++b) --ends_[b];
+        if (items.empty()) {
+            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+            ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(block));
+        }
+        // Blocks thinned out by erasing are packed again, so their number stays
+        // proportional to the size.
+        if (blocks_.size() > 2 * (Size() / kBlock + 1)) Assign(Items());
+    }
+    std::vector<T> Items() const {
+        std::vector<T> items;
+        items.reserve(Size());
+        for (const std::vector<T>& block : blocks_) items.insert(items.end(), block.begin(), block.end());
+        return items;
+    }
+    void Assign(std::vector<T> items) {
+        Clear();
+        for (size_t at = 0; at < items.size(); at += kBlock) {
+            const size_t end = std::min(items.size(), at + kBlock);
+            blocks_.emplace_back(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(at)),
+                                 std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(end)));
+            ends_.push_back(end);
+        }
+    }
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const std::vector<T>& block : blocks_) {
+            for (const T& item : block) visit(item);
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+
+    // The block holding `pos` and the offset within it.
+    std::pair<size_t, size_t> Locate(size_t pos) const {
+        const auto block = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), pos) - ends_.begin());
+        return {block, pos - (block > 0 ? ends_[block - 1] : 0)};
+    }
+    void Split(size_t block) {
+        std::vector<T>& items = blocks_[block];
+        const size_t half = items.size() / 2;
+        std::vector<T> upper(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(half)),
+                             std::make_move_iterator(items.end()));
+        items.resize(half);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
+        ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(block), ends_[block] - blocks_[block + 1].size());
+    }
+
+    std::vector<std::vector<T>> blocks_;
+    std::vector<size_t> ends_;  // ends_[b]: the position after the last item of block b
+};
+
 struct RMapEntry {
     RValue key;
     RValue value;
@@ -146,10 +250,17 @@ struct RMapEntry {
 class CDS_Map {
 public:
     static constexpr int32_t kFormat = 401;
-    std::vector<RMapEntry> entries;  // sorted by key; equal keys in insertion order
 
-    size_t Size() const { return entries.size(); }
-    void Clear() { entries.clear(); }
+    size_t Size() const { return entries_.Size(); }
+    void Clear() { entries_.Clear(); }
+    const RMapEntry& operator[](size_t pos) const { return entries_[pos]; }
+    const RValue& FirstKey() const { return entries_.Front().key; }
+    const RValue& LastKey() const { return entries_.Back().key; }
+    // After every key that compares less than or equal, so equal keys stay in insertion
+    // order.
+    void Add(const RValue& key, const RValue& value) { entries_.Insert(UpperBound(key), RMapEntry{key, value}); }
+    void SetValue(size_t pos, const RValue& value) { entries_[pos].value = value; }
+    void Erase(size_t pos) { entries_.Erase(pos); }
     // The first entry whose key is not below `key`.
     size_t LowerBound(const RValue& key) const {
         return Partition([&](const RMapEntry& e) { return CompareValues(e.key, key) < 0; });
@@ -161,26 +272,44 @@ public:
     // The first entry whose key equals `key`, or Size().
     size_t Find(const RValue& key) const {
         const size_t at = LowerBound(key);
-        return at < entries.size() && CompareValues(entries[at].key, key) == 0 ? at : entries.size();
+        return at < Size() && CompareValues(entries_[at].key, key) == 0 ? at : Size();
     }
     void Write(CStream& stream) const {
-        WriteCount(stream, entries.size());
-        for (const RMapEntry& e : entries) WriteValue(stream, e.key);
-        for (const RMapEntry& e : entries) WriteValue(stream, e.value);
+        WriteCount(stream, Size());
+        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.key); });
+        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.value); });
     }
     void Read(CStream& stream) {
         const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
         std::vector<RValue> keys = ReadValues(stream, count);
         std::vector<RValue> values = ReadValues(stream, count);
-        entries.clear();
+        std::vector<RMapEntry> entries;
+        entries.reserve(count);
         for (size_t i = 0; i < count; ++i) entries.push_back({std::move(keys[i]), std::move(values[i])});
+        entries_.Assign(std::move(entries));
     }
 
 private:
+    // The halving search of a sorted array, probe for probe. Keys closer than the
+    // precision may lie out of order, where `below` is no clean partition; these exact
+    // probes then fix which position the search settles on.
     template <class Below>
     size_t Partition(Below below) const {
-        return static_cast<size_t>(std::partition_point(entries.begin(), entries.end(), below) - entries.begin());
+        size_t first = 0;
+        size_t count = Size();
+        while (count > 0) {
+            const size_t half = count / 2;
+            if (below(entries_[first + half])) {
+                first += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        return first;
     }
+
+    BlockedSequence<RMapEntry> entries_;  // sorted by key; equal keys in insertion order
 };
 
 struct RPriorityEntry {
@@ -188,47 +317,153 @@ struct RPriorityEntry {
     RValue priority;
 };
 
+// An order of values without tolerance: reals by value (NaN above every other real, -0
+// equal to 0), then strings by their bytes. Returns -1, 0 or 1.
+int ExactOrder(const RValue& a, const RValue& b) {
+    if (a.isReal() && b.isReal()) {
+        const double x = a.real(), y = b.real();
+        if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
+        return (x > y) - (x < y);
+    }
+    if (a.isString() && b.isString()) {
+        const int order = a.text().compare(b.text());
+        return (order > 0) - (order < 0);
+    }
+    return a.isReal() ? -1 : 1;
+}
+
+// An entry of the priority index: a priority and the storage position holding it.
+struct RPriorityKey {
+    RValue priority;
+    size_t at;
+};
+
+struct PriorityKeyOrder {
+    bool operator()(const RPriorityKey& a, const RPriorityKey& b) const {
+        const int order = ExactOrder(a.priority, b.priority);
+        return order != 0 ? order < 0 : a.at < b.at;
+    }
+};
+
+// Entries live in one storage array in the order the string form shows: added at the
+// end, and a removed entry's place taken by the last one. Beside it an index orders the
+// entries by exact priority, then storage position, so the smallest and largest are
+// found without scanning the array.
 class CDS_Priority {
 public:
     static constexpr int32_t kFormat = 501;
-    std::vector<RPriorityEntry> entries;  // unordered
 
-    size_t Size() const { return entries.size(); }
-    void Clear() { entries.clear(); }
+    size_t Size() const { return entries_.size(); }
+    void Clear() {
+        entries_.clear();
+        index_.clear();
+    }
+    const RPriorityEntry& operator[](size_t at) const { return entries_[at]; }
+    void Add(const RValue& value, const RValue& priority) {
+        entries_.push_back({value, priority});
+        index_.insert({priority, entries_.size() - 1});
+    }
+    void SetPriority(size_t at, const RValue& priority) {
+        index_.erase({entries_[at].priority, at});
+        entries_[at].priority = priority;
+        index_.insert({priority, at});
+    }
     // The first entry whose value equals `value`, or Size().
     size_t Find(const RValue& value) const {
-        const auto at = std::find_if(entries.begin(), entries.end(),
+        const auto at = std::find_if(entries_.begin(), entries_.end(),
                                      [&](const RPriorityEntry& e) { return CompareValues(e.value, value) == 0; });
-        return static_cast<size_t>(at - entries.begin());
+        return static_cast<size_t>(at - entries_.begin());
     }
-    // The first entry in storage order with the smallest (kSign -1) or largest (kSign 1)
-    // priority; Size() when empty.
+    // What a scan of the storage array finds: the first entry with the smallest (sign
+    // -1) or largest (sign 1) priority, keeping an earlier one unless a later one compares
+    // strictly beyond it. Not empty.
+    //
+    // Only the cluster at that end of the index can hold the answer: the run of priorities
+    // each within the precision of the next, beyond which every priority compares
+    // strictly. One group of identical priorities answers with its first position; a
+    // cluster of several (near-equal reals, where the comparison is not transitive) is
+    // scanned in storage order. Infinite and NaN priorities compare unlike any ordered
+    // values, and bring back the scan of the whole array.
     size_t Extreme(int sign) const {
-        size_t best = 0;
-        for (size_t i = 1; i < entries.size(); ++i) {
-            if (CompareValues(entries[i].priority, entries[best].priority) == sign) best = i;
+        if (HasNonFinite()) {
+            std::vector<size_t> all(entries_.size());
+            for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+            return Scan(sign, all);
         }
-        return entries.empty() ? 0 : best;
+        auto group = sign < 0 ? index_.begin() : GroupStart(std::prev(index_.end())->priority);
+        std::vector<Index::const_iterator> cluster{group};
+        for (;;) {
+            const RValue& priority = group->priority;
+            if (sign < 0) {
+                group = index_.upper_bound({priority, std::numeric_limits<size_t>::max()});
+                if (group == index_.end()) break;
+            } else {
+                if (group == index_.begin()) break;
+                group = GroupStart(std::prev(group)->priority);
+            }
+            if (CompareValues(priority, group->priority) != 0) break;
+            cluster.push_back(group);
+        }
+        if (cluster.size() == 1) return cluster.front()->at;
+        std::vector<size_t> positions;
+        for (auto it : cluster) {
+            const RValue priority = it->priority;
+            for (; it != index_.end() && ExactOrder(it->priority, priority) == 0; ++it) positions.push_back(it->at);
+        }
+        std::sort(positions.begin(), positions.end());
+        return Scan(sign, positions);
     }
     // Removing an entry moves the last entry into its place.
     RValue Remove(size_t at) {
-        RValue value = std::move(entries[at].value);
-        entries[at] = std::move(entries.back());
-        entries.pop_back();
+        index_.erase({entries_[at].priority, at});
+        const size_t last = entries_.size() - 1;
+        if (at != last) {
+            index_.erase({entries_[last].priority, last});
+            index_.insert({entries_[last].priority, at});
+        }
+        RValue value = std::move(entries_[at].value);
+        entries_[at] = std::move(entries_.back());
+        entries_.pop_back();
         return value;
     }
     void Write(CStream& stream) const {
-        WriteCount(stream, entries.size());
-        for (const RPriorityEntry& e : entries) WriteValue(stream, e.priority);
-        for (const RPriorityEntry& e : entries) WriteValue(stream, e.value);
+        WriteCount(stream, entries_.size());
+        for (const RPriorityEntry& e : entries_) WriteValue(stream, e.priority);
+        for (const RPriorityEntry& e : entries_) WriteValue(stream, e.value);
     }
     void Read(CStream& stream) {
         const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
         std::vector<RValue> priorities = ReadValues(stream, count);
         std::vector<RValue> values = ReadValues(stream, count);
-        entries.clear();
-        for (size_t i = 0; i < count; ++i) entries.push_back({std::move(values[i]), std::move(priorities[i])});
+        Clear();
+        for (size_t i = 0; i < count; ++i) Add(values[i], priorities[i]);
     }
+
+private:
+    using Index = std::set<RPriorityKey, PriorityKeyOrder>;
+
+    // The first index entry of the priorities identical to `priority`.
+    Index::const_iterator GroupStart(const RValue& priority) const { return index_.lower_bound({priority, 0}); }
+    // Whether a priority is infinite or NaN: those sort to the ends of the reals.
+    bool HasNonFinite() const {
+        if (index_.empty()) return false;
+        const RValue& lowest = index_.begin()->priority;
+        if (lowest.isReal() && !std::isfinite(lowest.real())) return true;
+        static const RValue kLowestString{std::string_view()};
+        const auto strings = index_.lower_bound({kLowestString, 0});
+        return strings != index_.begin() && !std::isfinite(std::prev(strings)->priority.real());
+    }
+    // The scan of the storage array, over the given positions in storage order.
+    size_t Scan(int sign, const std::vector<size_t>& positions) const {
+        size_t best = positions.front();
+        for (size_t at : positions) {
+            if (CompareValues(entries_[at].priority, entries_[best].priority) == sign) best = at;
+        }
+        return best;
+    }
+
+    std::vector<RPriorityEntry> entries_;
+    Index index_;
 };
 
 class CDS_Grid {
@@ -269,15 +504,22 @@ public:
 
 // ---- Id tables --------------------------------------------------------------------
 
+// The lowest free slot comes from a heap of the freed slots, so creating many containers
+// costs O(log n) each instead of a search of the whole table.
 template <class T>
 class DsTable {
 public:
-    // The first free slot, else a new one.
+    // The lowest free slot, else a new one.
     int64_t Create(T ds) {
-        auto slot = std::find(slots_.begin(), slots_.end(), nullptr);
-        if (slot == slots_.end()) slot = slots_.insert(slots_.end(), nullptr);
-        *slot = std::make_unique<T>(std::move(ds));
-        return slot - slots_.begin();
+        size_t index = slots_.size();
+        if (free_.empty()) {
+            slots_.emplace_back();
+        } else {
+            index = free_.top();
+            free_.pop();
+        }
+        slots_[index] = std::make_unique<T>(std::move(ds));
+        return static_cast<int64_t>(index);
     }
     // The container of a (rounded) id, or nullptr when the id names none.
     T* Find(const RValue& id) const {
@@ -286,12 +528,15 @@ public:
         return slots_[static_cast<size_t>(index)].get();
     }
     void Destroy(const RValue& id) {
-        const int64_t index = RoundToInt(id.real());
-        if (index >= 0 && index < static_cast<int64_t>(slots_.size())) slots_[static_cast<size_t>(index)].reset();
+        if (Find(id) == nullptr) return;
+        const auto index = static_cast<size_t>(RoundToInt(id.real()));
+        slots_[index].reset();
+        free_.push(index);
     }
 
 private:
     std::vector<std::unique_ptr<T>> slots_;
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<>> free_;
 };
 
 template <class T>
@@ -462,15 +707,32 @@ void F_DsListFindValue(CInstance*, CInstance*, int, RValue* args, RValue& result
     if (pos >= 0) result = l->items[static_cast<size_t>(pos)];
 }
 
+// Whether the comparison is a strict weak order on these values, so that any stable
+// sort agrees with insertion sort: no infinity or NaN (which compare unlike ordered
+// values), and each run of reals that lie within the precision of their neighbours lies
+// within the precision end to end, which makes "compares equal" transitive.
+bool ComparesConsistently(const std::vector<RValue>& items) {
+    std::vector<double> reals;
+    for (const RValue& item : items) {
+        if (!item.isReal()) continue;
+        if (!std::isfinite(item.real())) return false;
+        reals.push_back(item.real());
+    }
+    std::sort(reals.begin(), reals.end());
+    size_t run = 0;
+    for (size_t i = 1; i < reals.size(); ++i) {
+        if (CompareReals(reals[i - 1], reals[i]) != 0) {
+            run = i;
+        } else if (CompareReals(reals[run], reals[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Insertion sort from the front, which fixes where equal values end up: ascending keeps
-// them in order; descending moves each value left past equal ones, reversing them. The
-// comparison's tolerance is not transitive, so a library sort could order differently.
-// An invalid id is silently ignored.
-void F_DsListSort(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    CDS_List* l = Table<CDS_List>().Find(args[0]);
-    if (l == nullptr) return;
-    const bool ascending = args[1].truth();
-    std::vector<RValue>& items = l->items;
+// them in order; descending moves each value left past equal ones, reversing them.
+void InsertionSort(std::vector<RValue>& items, bool ascending) {
     for (size_t i = 1; i < items.size(); ++i) {
         RValue value = std::move(items[i]);
         size_t j = i;
@@ -480,6 +742,27 @@ void F_DsListSort(CInstance*, CInstance*, int, RValue* args, RValue&) {
             --j;
         }
         items[j] = std::move(value);
+    }
+}
+
+// The order of an insertion sort. Where the comparison is consistent a stable merge sort
+// gives the same order in O(n log n): descending, on the reversed list, so that equal
+// values end reversed. Near-equal values, where the tolerance is not transitive, keep
+// the insertion sort itself. An invalid id is silently ignored.
+void F_DsListSort(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_List* l = Table<CDS_List>().Find(args[0]);
+    if (l == nullptr) return;
+    const bool ascending = args[1].truth();
+    std::vector<RValue>& items = l->items;
+    if (!ComparesConsistently(items)) {
+        InsertionSort(items, ascending);
+    } else if (ascending) {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const RValue& a, const RValue& b) { return CompareValues(a, b) < 0; });
+    } else {
+        std::reverse(items.begin(), items.end());
+        std::stable_sort(items.begin(), items.end(),
+                         [](const RValue& a, const RValue& b) { return CompareValues(a, b) > 0; });
     }
 }
 
@@ -499,22 +782,21 @@ void F_DsListShuffle(CInstance*, CInstance*, int, RValue* args, RValue&) {
 void F_DsMapAdd(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
-    const size_t at = m->UpperBound(args[1]);
-    m->entries.insert(m->entries.begin() + static_cast<std::ptrdiff_t>(at), RMapEntry{args[1], args[2]});
+    m->Add(args[1], args[2]);
 }
 
 void F_DsMapReplace(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->Find(args[1]);
-    if (at < m->Size()) m->entries[at].value = args[2];
+    if (at < m->Size()) m->SetValue(at, args[2]);
 }
 
 void F_DsMapDelete(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->Find(args[1]);
-    if (at < m->Size()) m->entries.erase(m->entries.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at < m->Size()) m->Erase(at);
 }
 
 void F_DsMapExists(CInstance*, CInstance*, int, RValue* args, RValue& result) {
@@ -525,48 +807,48 @@ void F_DsMapFindValue(CInstance*, CInstance*, int, RValue* args, RValue& result)
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->Find(args[1]);
-    if (at < m->Size()) result = m->entries[at].value;
+    if (at < m->Size()) result = (*m)[at].value;
 }
 
 void F_DsMapFindPrevious(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->LowerBound(args[1]);
-    if (at > 0) result = m->entries[at - 1].key;
+    if (at > 0) result = (*m)[at - 1].key;
 }
 
 void F_DsMapFindNext(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->UpperBound(args[1]);
-    if (at < m->Size()) result = m->entries[at].key;
+    if (at < m->Size()) result = (*m)[at].key;
 }
 
 // kLast 0 for the smallest key, 1 for the largest.
 template <int kLast>
 void F_DsMapFindEnd(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
-    if (m != nullptr && !m->entries.empty()) result = kLast ? m->entries.back().key : m->entries.front().key;
+    if (m != nullptr && m->Size() > 0) result = kLast ? m->LastKey() : m->FirstKey();
 }
 
 // ---- Priority queues --------------------------------------------------------------
 
 void F_DsPriorityAdd(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    if (CDS_Priority* p = Lookup<CDS_Priority>(args[0])) p->entries.push_back({args[1], args[2]});
+    if (CDS_Priority* p = Lookup<CDS_Priority>(args[0])) p->Add(args[1], args[2]);
 }
 
 void F_DsPriorityChangePriority(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
     if (p == nullptr) return;
     const size_t at = p->Find(args[1]);
-    if (at < p->Size()) p->entries[at].priority = args[2];
+    if (at < p->Size()) p->SetPriority(at, args[2]);
 }
 
 void F_DsPriorityFindPriority(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
     if (p == nullptr) return;
     const size_t at = p->Find(args[1]);
-    if (at < p->Size()) result = p->entries[at].priority;
+    if (at < p->Size()) result = (*p)[at].priority;
 }
 
 void F_DsPriorityDeleteValue(CInstance*, CInstance*, int, RValue* args, RValue&) {
@@ -580,9 +862,9 @@ void F_DsPriorityDeleteValue(CInstance*, CInstance*, int, RValue* args, RValue&)
 template <int kSign, int kRemove>
 void F_DsPriorityExtreme(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
-    if (p == nullptr || p->entries.empty()) return;
+    if (p == nullptr || p->Size() == 0) return;
     const size_t at = p->Extreme(kSign);
-    result = kRemove ? p->Remove(at) : p->entries[at].value;
+    result = kRemove ? p->Remove(at) : (*p)[at].value;
 }
 
 // ---- Grids ------------------------------------------------------------------------
@@ -963,14 +1245,7 @@ const FunctionDef kDataStructureFunctions[] = {
 }  // namespace
 
 int CompareValues(const RValue& a, const RValue& b) {
-    if (a.isReal() && b.isReal()) {
-        const double x = a.real();
-        const double y = b.real();
-        const double tolerance =
-            g_precision > 0 ? g_precision : std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
-        if (std::fabs(x - y) <= tolerance) return 0;
-        return x < y ? -1 : 1;
-    }
+    if (a.isReal() && b.isReal()) return CompareReals(a.real(), b.real());
     if (a.isString() && b.isString()) {
         const int order = a.text().compare(b.text());
         return (order > 0) - (order < 0);

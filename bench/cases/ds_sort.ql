@@ -1,10 +1,10 @@
-var n, l, i, x, s;
+var n, l, i, seed, s;
 n = bench_size();
 l = ds_list_create();
-x = 1;
+seed = 1;
 for (i = 0; i < n; i += 1) {
-    x = (x * 16807) mod 2147483647;
-    ds_list_add(l, x / 2147483647);
+    seed = (seed * 16807) mod 2147483647;
+    ds_list_add(l, seed / 2147483647);
 }
 ds_list_sort(l, true);
 s = 0;

@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <queue>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -312,18 +311,14 @@ private:
     BlockedSequence<RMapEntry> entries_;  // sorted by key; equal keys in insertion order
 };
 
-struct RPriorityEntry {
-    RValue value;
-    RValue priority;
-};
-
 // An order of values without tolerance: reals by value (NaN above every other real, -0
 // equal to 0), then strings by their bytes. Returns -1, 0 or 1.
-int ExactOrder(const RValue& a, const RValue& b) {
+inline int ExactOrder(const RValue& a, const RValue& b) {
     if (a.isReal() && b.isReal()) {
         const double x = a.real(), y = b.real();
-        if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
-        return (x > y) - (x < y);
+        if (x < y) return -1;
+        if (x > y) return 1;
+        return x == y ? 0 : std::isnan(x) - std::isnan(y);
     }
     if (a.isString() && b.isString()) {
         const int order = a.text().compare(b.text());
@@ -332,23 +327,108 @@ int ExactOrder(const RValue& a, const RValue& b) {
     return a.isReal() ? -1 : 1;
 }
 
-// An entry of the priority index: a priority and the storage position holding it.
-struct RPriorityKey {
-    RValue priority;
-    size_t at;
-};
+// One index of a priority queue: a binary heap of the storage positions with the smallest
+// (sign -1) or the largest (sign 1) exact priority on top, identical priorities by
+// position, and where each storage position sits in the heap.
+class PriorityHeap {
+public:
+    explicit PriorityHeap(int sign) : sign_(sign) {}
 
-struct PriorityKeyOrder {
-    bool operator()(const RPriorityKey& a, const RPriorityKey& b) const {
-        const int order = ExactOrder(a.priority, b.priority);
-        return order != 0 ? order < 0 : a.at < b.at;
+    void Clear() {
+        nodes_.clear();
+        where_.clear();
     }
+    size_t Top() const { return nodes_.front().at; }
+    // Adds the next storage position.
+    void Push(const RValue& priority) {
+        where_.push_back(nodes_.size());
+        nodes_.push_back({priority, where_.size() - 1});
+        SiftUp(nodes_.size() - 1);
+    }
+    void Change(size_t at, const RValue& priority) {
+        nodes_[where_[at]].priority = priority;
+        SiftDown(SiftUp(where_[at]));
+    }
+    // Storage position `at` is removed and the last one moves into its place.
+    void Remove(size_t at) {
+        const size_t last = where_.size() - 1;
+        const size_t hole = where_[at];
+        Node end = std::move(nodes_.back());
+        nodes_.pop_back();
+        if (hole < nodes_.size()) {
+            Place(hole, std::move(end));
+            SiftDown(SiftUp(hole));
+        }
+        if (at != last) {
+            const size_t i = where_[last];
+            nodes_[i].at = at;
+            where_[at] = i;
+            SiftUp(i);
+        }
+        where_.pop_back();
+    }
+    // Whether a priority other than the top's compares equal to it. Beyond the top every
+    // priority lies further away, so the search stops at the first that compares unequal
+    // and goes on only below priorities identical to the top's.
+    bool NearTop() const {
+        const RValue& top = nodes_.front().priority;
+        std::vector<size_t> pending;  // allocates only when a child is identical to the top
+        for (size_t i = 0;;) {
+            for (size_t child = 2 * i + 1; child <= 2 * i + 2 && child < nodes_.size(); ++child) {
+                if (CompareValues(nodes_[child].priority, top) != 0) continue;
+                if (ExactOrder(nodes_[child].priority, top) != 0) return true;
+                pending.push_back(child);
+            }
+            if (pending.empty()) return false;
+            i = pending.back();
+            pending.pop_back();
+        }
+    }
+
+private:
+    struct Node {
+        RValue priority;
+        size_t at;
+    };
+
+    bool Above(const Node& a, const Node& b) const {
+        const int order = ExactOrder(a.priority, b.priority) * sign_;
+        return order != 0 ? order > 0 : a.at < b.at;
+    }
+    void Place(size_t i, Node node) {
+        where_[node.at] = i;
+        nodes_[i] = std::move(node);
+    }
+    size_t SiftUp(size_t i) {
+        Node node = std::move(nodes_[i]);
+        while (i > 0 && Above(node, nodes_[(i - 1) / 2])) {
+            Place(i, std::move(nodes_[(i - 1) / 2]));
+            i = (i - 1) / 2;
+        }
+        Place(i, std::move(node));
+        return i;
+    }
+    void SiftDown(size_t i) {
+        Node node = std::move(nodes_[i]);
+        for (;;) {
+            size_t child = 2 * i + 1;
+            if (child >= nodes_.size()) break;
+            if (child + 1 < nodes_.size() && Above(nodes_[child + 1], nodes_[child])) ++child;
+            if (!Above(nodes_[child], node)) break;
+            Place(i, std::move(nodes_[child]));
+            i = child;
+        }
+        Place(i, std::move(node));
+    }
+
+    int sign_;
+    std::vector<Node> nodes_;
+    std::vector<size_t> where_;  // by storage position: the heap node holding it
 };
 
 // Entries live in one storage array in the order the string form shows: added at the
-// end, and a removed entry's place taken by the last one. Beside it an index orders the
-// entries by exact priority, then storage position, so the smallest and largest are
-// found without scanning the array.
+// end, and a removed entry's place taken by the last one. Beside it two heaps index the
+// smallest and the largest priority.
 class CDS_Priority {
 public:
     static constexpr int32_t kFormat = 501;
@@ -356,71 +436,52 @@ public:
     size_t Size() const { return entries_.size(); }
     void Clear() {
         entries_.clear();
-        index_.clear();
+        lowest_.Clear();
+        highest_.Clear();
+        non_finite_ = 0;
     }
-    const RPriorityEntry& operator[](size_t at) const { return entries_[at]; }
+    const RValue& Value(size_t at) const { return entries_[at].value; }
+    const RValue& Priority(size_t at) const { return entries_[at].priority; }
     void Add(const RValue& value, const RValue& priority) {
         entries_.push_back({value, priority});
-        index_.insert({priority, entries_.size() - 1});
+        lowest_.Push(priority);
+        highest_.Push(priority);
+        non_finite_ += NonFinite(priority);
     }
     void SetPriority(size_t at, const RValue& priority) {
-        index_.erase({entries_[at].priority, at});
+        non_finite_ += NonFinite(priority) - NonFinite(entries_[at].priority);
         entries_[at].priority = priority;
-        index_.insert({priority, at});
+        lowest_.Change(at, priority);
+        highest_.Change(at, priority);
     }
     // The first entry whose value equals `value`, or Size().
     size_t Find(const RValue& value) const {
         const auto at = std::find_if(entries_.begin(), entries_.end(),
-                                     [&](const RPriorityEntry& e) { return CompareValues(e.value, value) == 0; });
+                                     [&](const REntry& e) { return CompareValues(e.value, value) == 0; });
         return static_cast<size_t>(at - entries_.begin());
     }
     // What a scan of the storage array finds: the first entry with the smallest (sign
     // -1) or largest (sign 1) priority, keeping an earlier one unless a later one compares
     // strictly beyond it. Not empty.
     //
-    // Only the cluster at that end of the index can hold the answer: the run of priorities
-    // each within the precision of the next, beyond which every priority compares
-    // strictly. One group of identical priorities answers with its first position; a
-    // cluster of several (near-equal reals, where the comparison is not transitive) is
-    // scanned in storage order. Infinite and NaN priorities compare unlike any ordered
-    // values, and bring back the scan of the whole array.
+    // When nothing else compares equal to the heap's top but identical priorities, the
+    // top (the first of those in storage order) is that entry. Near-equal priorities,
+    // where the comparison is not transitive, and infinite or NaN ones, which compare
+    // unlike ordered values, keep the scan.
     size_t Extreme(int sign) const {
-        if (HasNonFinite()) {
-            std::vector<size_t> all(entries_.size());
-            for (size_t i = 0; i < all.size(); ++i) all[i] = i;
-            return Scan(sign, all);
+        const PriorityHeap& heap = sign < 0 ? lowest_ : highest_;
+        if (non_finite_ == 0 && !heap.NearTop()) return heap.Top();
+        size_t best = 0;
+        for (size_t at = 1; at < entries_.size(); ++at) {
+            if (CompareValues(entries_[at].priority, entries_[best].priority) == sign) best = at;
         }
-        auto group = sign < 0 ? index_.begin() : GroupStart(std::prev(index_.end())->priority);
-        std::vector<Index::const_iterator> cluster{group};
-        for (;;) {
-            const RValue& priority = group->priority;
-            if (sign < 0) {
-                group = index_.upper_bound({priority, std::numeric_limits<size_t>::max()});
-                if (group == index_.end()) break;
-            } else {
-                if (group == index_.begin()) break;
-                group = GroupStart(std::prev(group)->priority);
-            }
-            if (CompareValues(priority, group->priority) != 0) break;
-            cluster.push_back(group);
-        }
-        if (cluster.size() == 1) return cluster.front()->at;
-        std::vector<size_t> positions;
-        for (auto it : cluster) {
-            const RValue priority = it->priority;
-            for (; it != index_.end() && ExactOrder(it->priority, priority) == 0; ++it) positions.push_back(it->at);
-        }
-        std::sort(positions.begin(), positions.end());
-        return Scan(sign, positions);
+        return best;
     }
     // Removing an entry moves the last entry into its place.
     RValue Remove(size_t at) {
-        index_.erase({entries_[at].priority, at});
-        const size_t last = entries_.size() - 1;
-        if (at != last) {
-            index_.erase({entries_[last].priority, last});
-            index_.insert({entries_[last].priority, at});
-        }
+        non_finite_ -= NonFinite(entries_[at].priority);
+        lowest_.Remove(at);
+        highest_.Remove(at);
         RValue value = std::move(entries_[at].value);
         entries_[at] = std::move(entries_.back());
         entries_.pop_back();
@@ -428,8 +489,8 @@ public:
     }
     void Write(CStream& stream) const {
         WriteCount(stream, entries_.size());
-        for (const RPriorityEntry& e : entries_) WriteValue(stream, e.priority);
-        for (const RPriorityEntry& e : entries_) WriteValue(stream, e.value);
+        for (const REntry& e : entries_) WriteValue(stream, e.priority);
+        for (const REntry& e : entries_) WriteValue(stream, e.value);
     }
     void Read(CStream& stream) {
         const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
@@ -440,30 +501,17 @@ public:
     }
 
 private:
-    using Index = std::set<RPriorityKey, PriorityKeyOrder>;
+    struct REntry {
+        RValue value;
+        RValue priority;
+    };
 
-    // The first index entry of the priorities identical to `priority`.
-    Index::const_iterator GroupStart(const RValue& priority) const { return index_.lower_bound({priority, 0}); }
-    // Whether a priority is infinite or NaN: those sort to the ends of the reals.
-    bool HasNonFinite() const {
-        if (index_.empty()) return false;
-        const RValue& lowest = index_.begin()->priority;
-        if (lowest.isReal() && !std::isfinite(lowest.real())) return true;
-        static const RValue kLowestString{std::string_view()};
-        const auto strings = index_.lower_bound({kLowestString, 0});
-        return strings != index_.begin() && !std::isfinite(std::prev(strings)->priority.real());
-    }
-    // The scan of the storage array, over the given positions in storage order.
-    size_t Scan(int sign, const std::vector<size_t>& positions) const {
-        size_t best = positions.front();
-        for (size_t at : positions) {
-            if (CompareValues(entries_[at].priority, entries_[best].priority) == sign) best = at;
-        }
-        return best;
-    }
+    static size_t NonFinite(const RValue& priority) { return priority.isReal() && !std::isfinite(priority.real()); }
 
-    std::vector<RPriorityEntry> entries_;
-    Index index_;
+    std::vector<REntry> entries_;
+    PriorityHeap lowest_{-1};
+    PriorityHeap highest_{1};
+    size_t non_finite_ = 0;  // infinite or NaN priorities in the queue
 };
 
 class CDS_Grid {
@@ -848,7 +896,7 @@ void F_DsPriorityFindPriority(CInstance*, CInstance*, int, RValue* args, RValue&
     const CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
     if (p == nullptr) return;
     const size_t at = p->Find(args[1]);
-    if (at < p->Size()) result = (*p)[at].priority;
+    if (at < p->Size()) result = p->Priority(at);
 }
 
 void F_DsPriorityDeleteValue(CInstance*, CInstance*, int, RValue* args, RValue&) {
@@ -864,7 +912,7 @@ void F_DsPriorityExtreme(CInstance*, CInstance*, int, RValue* args, RValue& resu
     CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
     if (p == nullptr || p->Size() == 0) return;
     const size_t at = p->Extreme(kSign);
-    result = kRemove ? p->Remove(at) : (*p)[at].value;
+    result = kRemove ? p->Remove(at) : p->Value(at);
 }
 
 // ---- Grids ------------------------------------------------------------------------

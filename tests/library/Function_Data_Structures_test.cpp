@@ -782,6 +782,15 @@ private:
     CStream stream_;
 };
 
+// The form of a map (keys, then values) or a priority queue (priorities, then values).
+std::string PairsForm(int32_t format, const std::vector<std::pair<RValue, RValue>>& entries) {
+    Form form(format);
+    form.Count(entries.size());
+    for (const auto& e : entries) form.Value(e.first);
+    for (const auto& e : entries) form.Value(e.second);
+    return form.Hex();
+}
+
 // Random values that make the comparison hard; `odd` allows infinities and NaN.
 class Values {
 public:
@@ -836,13 +845,7 @@ struct ReferenceMap {
         const size_t at = Partition(key, false);
         return at < entries.size() && CompareValues(entries[at].first, key) == 0 ? at : entries.size();
     }
-    std::string Write() const {
-        Form form(401);
-        form.Count(entries.size());
-        for (const auto& e : entries) form.Value(e.first);
-        for (const auto& e : entries) form.Value(e.second);
-        return form.Hex();
-    }
+    std::string Write() const { return PairsForm(401, entries); }
 };
 
 // Runs `steps` random map operations on a map and on the reference; keys come from
@@ -941,33 +944,27 @@ TEST(FunctionDataStructures, MapAgreesWithTheFlatArray) {
 
 
 struct ReferencePriority {
-    std::vector<std::pair<RValue, RValue>> entries;  // value, priority
+    std::vector<std::pair<RValue, RValue>> entries;  // priority, value
 
     size_t Find(const RValue& value) const {
         size_t at = 0;
-        while (at < entries.size() && CompareValues(entries[at].first, value) != 0) ++at;
+        while (at < entries.size() && CompareValues(entries[at].second, value) != 0) ++at;
         return at;
     }
     size_t Extreme(int sign) const {
         size_t best = 0;
         for (size_t i = 1; i < entries.size(); ++i) {
-            if (CompareValues(entries[i].second, entries[best].second) == sign) best = i;
+            if (CompareValues(entries[i].first, entries[best].first) == sign) best = i;
         }
         return best;
     }
     RValue Remove(size_t at) {
-        const RValue value = entries[at].first;
+        const RValue value = entries[at].second;
         entries[at] = entries.back();
         entries.pop_back();
         return value;
     }
-    std::string Write() const {
-        Form form(501);
-        form.Count(entries.size());
-        for (const auto& e : entries) form.Value(e.second);
-        for (const auto& e : entries) form.Value(e.first);
-        return form.Hex();
-    }
+    std::string Write() const { return PairsForm(501, entries); }
 };
 
 TEST(FunctionDataStructures, PriorityQueueAgreesWithTheScan) {
@@ -992,11 +989,11 @@ TEST(FunctionDataStructures, PriorityQueueAgreesWithTheScan) {
             const bool empty = reference.entries.empty();
             if (op < 7) {
                 add({queue, value, priority});
-                reference.entries.emplace_back(value, priority);
+                reference.entries.emplace_back(priority, value);
             } else if (op < 9) {
                 const int sign = op == 7 ? -1 : 1;
                 const RValue found = (sign < 0 ? find_min : find_max)({queue});
-                ASSERT_TRUE(Identical(found, empty ? 0.0 : reference.entries[reference.Extreme(sign)].first)) << where;
+                ASSERT_TRUE(Identical(found, empty ? 0.0 : reference.entries[reference.Extreme(sign)].second)) << where;
             } else if (op < 13) {
                 const int sign = op < 11 ? -1 : 1;
                 const RValue removed = (sign < 0 ? delete_min : delete_max)({queue});
@@ -1004,11 +1001,11 @@ TEST(FunctionDataStructures, PriorityQueueAgreesWithTheScan) {
             } else if (op == 13) {
                 change({queue, value, priority});
                 const size_t at = reference.Find(value);
-                if (at < reference.entries.size()) reference.entries[at].second = priority;
+                if (at < reference.entries.size()) reference.entries[at].first = priority;
             } else if (op == 14) {
                 const size_t at = reference.Find(value);
                 ASSERT_TRUE(Identical(find_priority({queue, value}),
-                                      at < reference.entries.size() ? reference.entries[at].second : 0.0))
+                                      at < reference.entries.size() ? reference.entries[at].first : 0.0))
                     << where;
             } else if (op == 15) {
                 delete_value({queue, value});

@@ -870,12 +870,14 @@ void CompareMapRun(Values& values, Key key, int steps, int write_every, bool dra
         const std::string where = what + " step " + std::to_string(step) + " op " + std::to_string(op);
         if (op < 8) {
             add({map, k, v});
-            reference.entries.insert(reference.entries.begin() + static_cast<std::ptrdiff_t>(reference.Partition(k, true)),
-                                     {k, v});
+            const auto at = static_cast<std::ptrdiff_t>(reference.Partition(k, true));
+            reference.entries.insert(reference.entries.begin() + at, {k, v});
         } else if (op < 10) {
             erase({map, k});
             const size_t at = reference.Find(k);
-            if (at < reference.entries.size()) reference.entries.erase(reference.entries.begin() + static_cast<std::ptrdiff_t>(at));
+            if (at < reference.entries.size()) {
+                reference.entries.erase(reference.entries.begin() + static_cast<std::ptrdiff_t>(at));
+            }
         } else if (op == 10) {
             replace({map, k, v});
             const size_t at = reference.Find(k);

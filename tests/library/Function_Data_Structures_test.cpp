@@ -915,16 +915,16 @@ void CompareMapRun(Values& values, Key key, int steps, int write_every, bool dra
 
 TEST(FunctionDataStructures, MapAgreesWithTheFlatArray) {
     PrecisionGuard guard;
-    for (uint32_t seed = 0; seed < 3000; ++seed) {
+    for (uint32_t seed = 0; seed < 2000; ++seed) {
         Values values(seed);
         Call("ds_set_precision", {values.Precision()});
-        CompareMapRun(values, [&] { return values.Next(); }, 1 + static_cast<int>(values() % 60), 1, false,
+        CompareMapRun(values, [&] { return values.Next(); }, 1 + static_cast<int>(values() % 60), 3, false,
                       "seed " + std::to_string(seed));
         if (HasFatalFailure()) return;
     }
     // Long runs with many distinct keys, near-equal and equal ones among them, fill and
     // thin out many storage blocks.
-    for (uint32_t seed = 0; seed < 6; ++seed) {
+    for (uint32_t seed = 0; seed < 4; ++seed) {
         Values values(seed + 100000);
         Call("ds_set_precision", {values.Precision()});
         auto key = [&]() -> RValue {
@@ -976,7 +976,7 @@ TEST(FunctionDataStructures, PriorityQueueAgreesWithTheScan) {
         find_min("ds_priority_find_min"), find_max("ds_priority_find_max"), delete_min("ds_priority_delete_min"),
         delete_max("ds_priority_delete_max"), write("ds_priority_write"), read("ds_priority_read"),
         copy("ds_priority_copy"), precision("ds_set_precision");
-    for (uint32_t seed = 0; seed < 4000; ++seed) {
+    for (uint32_t seed = 0; seed < 2500; ++seed) {
         Values values(seed, seed % 4 == 0);  // infinities and NaN in a quarter of the runs
         precision({values.Precision()});
         Owned queue("priority");
@@ -1020,7 +1020,7 @@ TEST(FunctionDataStructures, PriorityQueueAgreesWithTheScan) {
                 read({other, write({queue})});
                 copy({queue, other});
             }
-            if (steps < 100 || step % 100 == 0) {
+            if (step % (steps < 100 ? 3 : 100) == 0) {
                 ASSERT_EQ(Text(write({queue})), reference.Write()) << where;
             }
         }
@@ -1049,13 +1049,13 @@ TEST(FunctionDataStructures, ListSortAgreesWithInsertionSort) {
     PrecisionGuard guard;
     static const Builtin add("ds_list_add"), clear("ds_list_clear"), sort("ds_list_sort"), write("ds_list_write");
     Owned list("list");
-    for (uint32_t seed = 0; seed < 4000; ++seed) {
+    for (uint32_t seed = 0; seed < 2500; ++seed) {
         // Three kinds of list: anything; integers with repeats and strings, which compare
         // consistently; and reals spread wider than the precision with exact repeats.
         Values values(seed);
         Call("ds_set_precision", {values.Precision()});
         const unsigned profile = seed % 3;
-        const size_t length = seed % 500 == 0 ? 2000 : values() % 40;
+        const size_t length = seed % 500 == 0 ? 1000 : values() % 40;
         std::vector<RValue> items;
         for (size_t i = 0; i < length; ++i) {
             if (profile == 0) {

@@ -29,6 +29,7 @@
 #include "runner/Help_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
+#include "runtime/Function_Action.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
@@ -48,6 +49,7 @@ void RegisterBuiltins() {
         AddFunctions(EventFunctions());
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
+        AddFunctions(ActionFunctions(RandomDraw));
     }
     if (BuiltinVariables().empty()) {
         RegisterBuiltinVariables();

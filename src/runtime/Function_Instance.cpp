@@ -69,20 +69,6 @@ void instance_furthest(CInstance* self, CInstance* other, int, RValue* args, RVa
 // ---------------------------------------------------------------------------------
 // Creating, changing and destroying
 
-// A new instance of a valid object at (x, y) with its create event run; null (after
-// reporting) for an object that does not exist.
-CInstance* CreateInstance(double x, double y, int32_t object) {
-    if (!Objects().Exists(object)) {
-        ReportRuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
-        return nullptr;
-    }
-    CRoomInstances* lists = CurrentInstances();
-    if (!lists) return nullptr;
-    CInstance* instance = lists->AddInstance(object, x, y);
-    PerformEvent(instance, instance, ev_create, 0);
-    return instance;
-}
-
 void instance_create(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     result = Id(CreateInstance(args[0].real(), args[1].real(), Int(args[2])));
     if (result.real() == kNoone) result = 0.0;
@@ -300,6 +286,19 @@ const FunctionDef kInstanceFunctions[] = {
     {"sleep", sleep, 1},
 };
 }  // namespace
+
+CInstance* CreateInstance(double x, double y, int32_t object, const std::function<void(CInstance&)>& prepare) {
+    if (!Objects().Exists(object)) {
+        ReportRuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
+        return nullptr;
+    }
+    CRoomInstances* lists = CurrentInstances();
+    if (!lists) return nullptr;
+    CInstance* instance = lists->AddInstance(object, x, y);
+    if (prepare) prepare(*instance);
+    PerformEvent(instance, instance, ev_create, 0);
+    return instance;
+}
 
 std::span<const FunctionDef> InstanceFunctions() { return kInstanceFunctions; }
 

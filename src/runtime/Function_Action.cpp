@@ -365,18 +365,17 @@ void action_sleep(CInstance*, CInstance*, int, RValue* args, RValue&) {
     if (platform::ActiveBackend().paced) Wait(RoundToInt(args[0].real() * 1000));
 }
 
-void StartTimeLine(CInstance* self, const RValue& timeLine, const RValue& position) {
-    self->timeline_index = Int(timeLine);
-    self->timeline_position = static_cast<double>(RoundToInt(position.real()));
-}
+double Rounded(const RValue& value) { return static_cast<double>(RoundToInt(value.real())); }
 
 void action_set_timeline(CInstance* self, CInstance*, int, RValue* args, RValue&) {
-    StartTimeLine(self, args[0], args[1]);
+    self->timeline_index = Int(args[0]);
+    self->timeline_position = Rounded(args[1]);
     self->timeline_running = true;
 }
 
 void action_timeline_set(CInstance* self, CInstance*, int, RValue* args, RValue&) {
-    StartTimeLine(self, args[0], args[1]);
+    self->timeline_index = Int(args[0]);
+    self->timeline_position = args[1].real();
     self->timeline_running = Int(args[2]) == 0;
     self->timeline_loop = Int(args[3]) == 1;
 }
@@ -391,7 +390,7 @@ void action_timeline_stop(CInstance* self, CInstance*, int, RValue*, RValue&) {
 }
 
 void action_set_timeline_position(CInstance* self, CInstance*, int, RValue* args, RValue&) {
-    const double position = static_cast<double>(RoundToInt(args[0].real()));
+    const double position = Rounded(args[0]);
     self->timeline_position = Relative() ? self->timeline_position + position : position;
 }
 

@@ -19,15 +19,8 @@ using pack::ActionRecord;
 using test::CodeAction;
 using test::CodeEvent;
 
-// An action calling `function` with expression arguments.
 ActionRecord Act(const std::string& function, std::vector<std::string> arguments = {}) {
-    ActionRecord action;
-    action.execution = 1;
-    action.function_name = function;
-    action.argument_count = static_cast<int32_t>(arguments.size());
-    action.argument_kinds.assign(arguments.size(), 0);
-    action.argument_texts = std::move(arguments);
-    return action;
+    return test::FunctionAction(function, std::move(arguments));
 }
 
 ActionRecord Rel(ActionRecord action) {
@@ -94,16 +87,21 @@ protected:
         Start(game, quiet);
     }
 
+    // The last error ends with `expected`; none at all when `expected` is empty.
+    static void ExpectError(const char* expected, const char* name) {
+        if (*expected) {
+            EXPECT_TRUE(Errors().error_last.ends_with(expected)) << name << ": " << Errors().error_last;
+        } else {
+            EXPECT_EQ(Errors().error_last, "") << name;
+        }
+    }
+
     void Check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
             SetUp();
             StartQuietly(ActionGame(c.actions));
             EXPECT_EQ(TraceText(), c.trace) << c.name;
-            if (*c.error) {
-                EXPECT_TRUE(Errors().error_last.ends_with(c.error)) << c.name << ": " << Errors().error_last;
-            } else {
-                EXPECT_EQ(Errors().error_last, "") << c.name;
-            }
+            ExpectError(c.error, c.name);
             TearDown();
         }
     }
@@ -227,6 +225,33 @@ TEST_F(ActionLibrary, InstancesAndSprites) {
     });
 }
 
+TEST_F(ActionLibrary, DeletedObjectsAreReportedOrPassedOver) {
+    pack::GameResources game = ActionGame({});
+    game.objects.slots[kMade].reset();
+    struct ObjectCase {
+        const char* name;
+        ActionRecord action;
+        const char* error;
+    };
+    const ObjectCase cases[] = {
+        {"create", Act("action_create_object", {"1", "0", "0"}), "Creating instance for non-existing object: 1"},
+        {"create with motion", Act("action_create_object_motion", {"1", "0", "0", "2", "90"}),
+         "Creating instance for non-existing object: 1"},
+        {"change", Act("action_change_object", {"1", "1"}), "Asking to change into non-existing object: 1"},
+        {"random among deleted ones", Act("action_create_object_random", {"1", "1", "1", "1", "0", "0"}), ""},
+    };
+    for (const ObjectCase& c : cases) {
+        SetUp();
+        pack::ObjectEventRecord create;
+        create.event.actions = {c.action, T("instance_number(all), object_index")};
+        game.objects.slots[kActor]->record.events[0] = create;
+        StartQuietly(game);
+        EXPECT_EQ(TraceText(), "3 0") << c.name;
+        ExpectError(c.error, c.name);
+        TearDown();
+    }
+}
+
 TEST_F(ActionLibrary, SpritesThatExist) {
     pack::SpriteRecord sprite;
     pack::ImageRecord image;
@@ -332,10 +357,10 @@ TEST_F(ActionLibrary, AlarmsTimeLinesAndScripts) {
          {Act("action_set_timeline", {"tl0", "2.6"}), T("timeline_index, timeline_position, timeline_running")},
          "0 3 1"},
         {"time line set without starting, looping",
-         {Act("action_timeline_set", {"tl0", "1", "1", "1"}),
+         {Act("action_timeline_set", {"tl0", "1.5", "1", "1"}),
           T("timeline_position, timeline_running, timeline_loop"), Act("action_timeline_set", {"tl0", "0", "0", "0"}),
           T("timeline_running, timeline_loop")},
-         "1 0 1 | 1 0"},
+         "1.5 0 1 | 1 0"},
         {"time line start, pause, stop",
          {Act("action_set_timeline", {"tl0", "4"}), Act("action_timeline_pause"), T("timeline_running"),
           Act("action_timeline_start"), T("timeline_running"), Act("action_timeline_stop"),
@@ -449,7 +474,7 @@ TEST_F(ActionRooms, MissingRoomsEndTheGameWithTheirMessage) {
         SetUp();
         Go({c.action}, c.rooms);
         EXPECT_TRUE(ended_) << c.name;
-        EXPECT_TRUE(Errors().error_last.ends_with(c.error)) << c.name << ": " << Errors().error_last;
+        ExpectError(c.error, c.name);
         TearDown();
     }
 }

@@ -49,6 +49,16 @@ pack::ActionRecord CodeAction(const std::string& code) {
     return action;
 }
 
+pack::ActionRecord FunctionAction(const std::string& function, std::vector<std::string> arguments) {
+    pack::ActionRecord action;
+    action.execution = 1;
+    action.function_name = function;
+    action.argument_count = static_cast<int32_t>(arguments.size());
+    action.argument_kinds.assign(arguments.size(), 0);
+    action.argument_texts = std::move(arguments);
+    return action;
+}
+
 pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::string& code) {
     pack::ObjectEventRecord event;
     event.type = type;

@@ -17,6 +17,8 @@ namespace quillon::test {
 
 // An action that runs code (the library's code action).
 pack::ActionRecord CodeAction(const std::string& code);
+// An action calling `function` with expression arguments.
+pack::ActionRecord FunctionAction(const std::string& function, std::vector<std::string> arguments);
 // An event holding code actions.
 pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::string& code);
 // An object with the given events.

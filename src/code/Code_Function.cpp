@@ -13,6 +13,7 @@
 #include "runtime/Event_Main.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/Room_Main.h"
+#include "sound/Function_Sound.h"
 
 namespace quillon {
 
@@ -57,6 +58,7 @@ void RegisterBuiltinFunctions() {
     AddFunctions(FileFunctionTable());
     AddFunctions(ResourceFunctions());
     AddFunctions(MiscFunctionTable());
+    AddFunctions(SoundFunctions());
     AddFunctions(EventFunctions());
     AddFunctions(RoomFunctions());
     AddFunctions(InstanceFunctions());

@@ -12,6 +12,7 @@
 #include "runner/Support_Stream.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
+#include "sound/Sound_DirectX.h"
 #include "support/Code_Harness.h"
 
 namespace quillon::test {
@@ -104,6 +105,7 @@ void GameTest::SetUp() {
 
 void GameTest::TearDown() {
     if (CurrentRoom()) EndGame();
+    FinishSound();
     Control() = RunControl{};
     Errors() = ErrorState{};
     Settings() = GameSettings{};

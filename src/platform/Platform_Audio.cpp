@@ -1,0 +1,307 @@
+#include "platform/Platform_Audio.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/Platform_Audio_Decode.h"
+
+namespace quillon::platform {
+
+struct AudioTrack {
+    bool spatial = false;
+    double seconds = 0;
+    // Spatial: one mono buffer. Otherwise the left and the right channel, which are the
+    // same buffer for mono data; none when the sound has no samples.
+    std::vector<ALuint> buffers;
+    // One source per buffer for each play; a play's sources start and end together.
+    std::vector<std::vector<ALuint>> voices;
+    double gain = 1;
+    double left = 1;
+    double right = 1;
+    double pitch = 1;
+    // A fade runs from fade_from to fade_to (in decibels) over fade_seconds.
+    bool fading = false;
+    double fade_from = 0;
+    double fade_to = 0;
+    double fade_start = 0;
+    double fade_seconds = 0;
+};
+
+namespace {
+
+constexpr double kSilentDecibels = -100;
+constexpr ALCint kMaxSources = 1024;
+
+struct AudioState {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    AudioOutput output = AudioOutput::Device;
+    uint64_t rendered_frames = 0;
+    std::chrono::steady_clock::time_point opened;
+    std::vector<std::unique_ptr<AudioTrack>> tracks;
+    std::string sound_font;
+};
+
+AudioState& State() {
+    static AudioState state;
+    return state;
+}
+
+// Seconds since the output opened: mixed time for the loopback device, else real time.
+double Now() {
+    const AudioState& s = State();
+    if (s.output == AudioOutput::Loopback) return double(s.rendered_frames) / kLoopbackRate;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.opened).count();
+}
+
+double ToDecibels(double gain) { return gain > 0 ? std::max(20 * std::log10(gain), kSilentDecibels) : kSilentDecibels; }
+
+double CurrentGain(AudioTrack& track) {
+    if (!track.fading) return track.gain;
+    const double t = track.fade_seconds > 0 ? (Now() - track.fade_start) / track.fade_seconds : 1;
+    if (t >= 1) {
+        track.fading = false;
+        return track.gain;
+    }
+    return std::pow(10, (track.fade_from + (track.fade_to - track.fade_from) * t) / 20);
+}
+
+void ApplyGains(AudioTrack& track) {
+    const double gain = CurrentGain(track);
+    for (const std::vector<ALuint>& voice : track.voices) {
+        for (size_t i = 0; i < voice.size(); ++i) {
+            const double side = track.spatial ? 1 : i == 0 ? track.left : track.right;
+            alSourcef(voice[i], AL_GAIN, float(gain * side));
+        }
+    }
+}
+
+bool VoicePlaying(const std::vector<ALuint>& voice) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.front(), AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void ReleaseFinished(AudioTrack& track) {
+    std::erase_if(track.voices, [](const std::vector<ALuint>& voice) {
+        if (VoicePlaying(voice)) return false;
+        alDeleteSources(ALsizei(voice.size()), voice.data());
+        return true;
+    });
+}
+
+void StopVoices(AudioTrack& track) {
+    for (const std::vector<ALuint>& voice : track.voices) {
+        alSourceStopv(ALsizei(voice.size()), voice.data());
+        alDeleteSources(ALsizei(voice.size()), voice.data());
+    }
+    track.voices.clear();
+}
+
+ALuint MakeBuffer(const std::vector<int16_t>& mono, int rate) {
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * sizeof(int16_t)), rate);
+    if (alGetError() == AL_NO_ERROR) return buffer;
+    alDeleteBuffers(1, &buffer);
+    return 0;
+}
+
+// One channel of interleaved samples, or (channel < 0) the average of all.
+std::vector<int16_t> Channel(const DecodedSound& sound, int channel) {
+    const size_t frames = sound.samples.size() / size_t(sound.channels);
+    std::vector<int16_t> out(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        const int16_t* frame = sound.samples.data() + f * size_t(sound.channels);
+        if (channel >= 0) {
+            out[f] = frame[channel];
+        } else {
+            int sum = 0;
+            for (int c = 0; c < sound.channels; ++c) sum += frame[c];
+            out[f] = int16_t(sum / sound.channels);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool OpenAudio(AudioOutput output) {
+    CloseAudio();
+    AudioState& s = State();
+    std::vector<ALCint> attributes = {ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kMaxSources};
+    switch (output) {
+    case AudioOutput::Device:
+        s.device = alcOpenDevice(nullptr);
+        break;
+    case AudioOutput::Null:
+        // OpenAL Soft reads its list of backends once, at its first use.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        s.device = alcOpenDevice(nullptr);
+        break;
+    case AudioOutput::Loopback:
+        s.device = alcLoopbackOpenDeviceSOFT(nullptr);
+        attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                             ALC_FLOAT_SOFT, ALC_FREQUENCY, kLoopbackRate,
+                                             ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+        break;
+    }
+    if (s.device == nullptr) return false;
+    attributes.push_back(0);
+    s.context = alcCreateContext(s.device, attributes.data());
+    if (s.context == nullptr || !alcMakeContextCurrent(s.context)) {
+        CloseAudio();
+        return false;
+    }
+    s.output = output;
+    s.rendered_frames = 0;
+    s.opened = std::chrono::steady_clock::now();
+    return true;
+}
+
+void CloseAudio() {
+    AudioState& s = State();
+    while (!s.tracks.empty()) DestroyTrack(s.tracks.back().get());
+    if (s.context != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(s.context);
+    }
+    if (s.device != nullptr) alcCloseDevice(s.device);
+    s.context = nullptr;
+    s.device = nullptr;
+}
+
+bool AudioIsOpen() { return State().context != nullptr; }
+
+void RenderAudio(std::span<float> stereo) {
+    AudioState& s = State();
+    if (s.device == nullptr || s.output != AudioOutput::Loopback) return;
+    const ALCsizei frames = ALCsizei(stereo.size() / 2);
+    alcRenderSamplesSOFT(s.device, stereo.data(), frames);
+    s.rendered_frames += uint64_t(frames);
+}
+
+void UpdateAudio() {
+    for (const std::unique_ptr<AudioTrack>& track : State().tracks) {
+        ReleaseFinished(*track);
+        if (track->fading) ApplyGains(*track);
+    }
+}
+
+void SetMasterGain(double gain) {
+    if (AudioIsOpen()) alListenerf(AL_GAIN, float(std::max(gain, 0.0)));
+}
+
+void SetSoundFont(const std::string& path) { State().sound_font = path; }
+
+AudioTrack* CreateTrack(std::span<const uint8_t> bytes, bool spatial) {
+    AudioState& s = State();
+    if (!AudioIsOpen()) return nullptr;
+    DecodedSound sound;
+    if (!DecodeSound(bytes, s.sound_font, sound)) return nullptr;
+    auto track = std::make_unique<AudioTrack>();
+    track->spatial = spatial;
+    const size_t frames = sound.samples.size() / size_t(sound.channels);
+    track->seconds = double(frames) / sound.rate;
+    if (frames > 0) {
+        if (spatial || sound.channels == 1) {
+            track->buffers.push_back(MakeBuffer(Channel(sound, spatial ? -1 : 0), sound.rate));
+            if (!spatial) track->buffers.push_back(track->buffers.front());
+        } else {
+            track->buffers.push_back(MakeBuffer(Channel(sound, 0), sound.rate));
+            track->buffers.push_back(MakeBuffer(Channel(sound, 1), sound.rate));
+        }
+        if (std::find(track->buffers.begin(), track->buffers.end(), 0u) != track->buffers.end()) {
+            for (ALuint buffer : track->buffers) alDeleteBuffers(1, &buffer);
+            return nullptr;
+        }
+    }
+    s.tracks.push_back(std::move(track));
+    return s.tracks.back().get();
+}
+
+void DestroyTrack(AudioTrack* track) {
+    if (track == nullptr) return;
+    StopVoices(*track);
+    ALuint last = 0;
+    for (ALuint buffer : track->buffers) {
+        if (buffer != last) alDeleteBuffers(1, &buffer);
+        last = buffer;
+    }
+    std::erase_if(State().tracks, [track](const std::unique_ptr<AudioTrack>& t) { return t.get() == track; });
+}
+
+void PlayTrack(AudioTrack* track, bool loop) {
+    if (track == nullptr || track->buffers.empty()) return;
+    ReleaseFinished(*track);
+    std::vector<ALuint> voice(track->buffers.size());
+    alGetError();
+    alGenSources(ALsizei(voice.size()), voice.data());
+    if (alGetError() != AL_NO_ERROR) return;  // every source is in use: this play is dropped
+    for (size_t i = 0; i < voice.size(); ++i) {
+        const ALuint source = voice[i];
+        alSourcei(source, AL_BUFFER, ALint(track->buffers[i]));
+        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        alSourcef(source, AL_PITCH, float(track->pitch));
+        if (!track->spatial) {
+            // Each channel is placed hard at its side, which OpenAL Soft mixes into that
+            // output channel alone at full gain.
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcef(source, AL_ROLLOFF_FACTOR, 0);
+            alSource3f(source, AL_POSITION, i == 0 ? -1.0f : 1.0f, 0, 0);
+        }
+    }
+    track->voices.push_back(voice);
+    ApplyGains(*track);
+    alSourcePlayv(ALsizei(voice.size()), voice.data());
+}
+
+void StopTrack(AudioTrack* track) {
+    if (track != nullptr) StopVoices(*track);
+}
+
+bool TrackPlaying(AudioTrack* track) {
+    if (track == nullptr) return false;
+    ReleaseFinished(*track);
+    return !track->voices.empty();
+}
+
+double TrackSeconds(const AudioTrack* track) { return track ? track->seconds : 0; }
+
+void SetTrackGain(AudioTrack* track, double gain, int ms) {
+    if (track == nullptr) return;
+    track->fade_from = ToDecibels(CurrentGain(*track));
+    track->fade_to = ToDecibels(gain);
+    track->fade_start = Now();
+    track->fade_seconds = ms / 1000.0;
+    track->fading = ms > 0;
+    track->gain = gain;
+    ApplyGains(*track);
+}
+
+void SetTrackPan(AudioTrack* track, double left, double right) {
+    if (track == nullptr) return;
+    track->left = left;
+    track->right = right;
+    ApplyGains(*track);
+}
+
+void SetTrackPitch(AudioTrack* track, double pitch) {
+    if (track == nullptr) return;
+    track->pitch = pitch;
+    for (const std::vector<ALuint>& voice : track->voices) {
+        for (ALuint source : voice) alSourcef(source, AL_PITCH, float(pitch));
+    }
+}
+
+}  // namespace quillon::platform

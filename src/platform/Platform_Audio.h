@@ -1,0 +1,68 @@
+// Sound output: decoded sounds ("tracks") mixed by OpenAL Soft.
+//
+// A track is one decoded sound together with the settings every play of it shares:
+// gain (with fades), left and right gains, pitch. Each play is a new voice, so plays
+// of one track overlap; stopping a track silences all its voices. A spatial track is
+// mixed as one mono voice placed in the world; any other keeps its channels and is
+// panned by the left and right gains.
+//
+// Three outputs: the system's device; OpenAL Soft's null device, which mixes in real
+// time and is never heard, so that plays overlap and end exactly as on a device; and
+// the loopback device, which mixes only when RenderAudio asks, into the caller's
+// memory. All calls come from the main thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace quillon::platform {
+
+enum class AudioOutput { Device, Null, Loopback };
+
+// The loopback device's mix: interleaved stereo floats at this rate.
+inline constexpr int kLoopbackRate = 44100;
+
+// Opens the output (closing any open one); false when it cannot be opened.
+bool OpenAudio(AudioOutput output);
+// Destroys every track and closes the output.
+void CloseAudio();
+bool AudioIsOpen();
+
+// Loopback output only: mixes stereo.size() / 2 frames into `stereo`.
+void RenderAudio(std::span<float> stereo);
+
+// Moves fades on and releases finished voices; call it often (every step).
+void UpdateAudio();
+
+// The gain applied to everything mixed.
+void SetMasterGain(double gain);
+
+// The General MIDI sound font for MIDI data decoded from now on; empty: the system's.
+void SetSoundFont(const std::string& path);
+
+struct AudioTrack;
+
+// Decodes a sound file held in memory: WAV, Ogg Vorbis, FLAC, MP3 and the other forms
+// libsndfile reads, and standard MIDI files (rendered through the sound font). Null when
+// no output is open or the data cannot be decoded. Data that decodes to no samples
+// gives a track that plays nothing.
+AudioTrack* CreateTrack(std::span<const uint8_t> bytes, bool spatial);
+void DestroyTrack(AudioTrack* track);
+
+void PlayTrack(AudioTrack* track, bool loop);
+void StopTrack(AudioTrack* track);
+// True while any voice of the track is playing.
+bool TrackPlaying(AudioTrack* track);
+// The length of the decoded sound in seconds.
+double TrackSeconds(const AudioTrack* track);
+
+// Changes the gain to `gain` over `ms` milliseconds (at once for 0 or less), passing
+// evenly through the decibels in between.
+void SetTrackGain(AudioTrack* track, double gain, int ms);
+// The gains of the left and right channel of a track that is not spatial.
+void SetTrackPan(AudioTrack* track, double left, double right);
+// The playback speed factor.
+void SetTrackPitch(AudioTrack* track, double pitch);
+
+}  // namespace quillon::platform

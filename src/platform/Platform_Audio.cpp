@@ -6,6 +6,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +29,15 @@ struct AudioTrack {
     double left = 1;
     double right = 1;
     double pitch = 1;
+    // Spatial tracks: placement in OpenAL's right-handed world (z negated).
+    std::array<float, 3> position{};
+    std::array<float, 3> velocity{};
+    std::array<float, 3> direction{};
+    float min_distance = 1;
+    float max_distance = 1e9f;
+    float cone_inside = 360;
+    float cone_outside = 360;
+    float cone_gain = 1;
     // A fade runs from fade_from to fade_to (in decibels) over fade_seconds.
     bool fading = false;
     double fade_from = 0;
@@ -90,6 +100,27 @@ bool VoicePlaying(const std::vector<ALuint>& voice) {
     alGetSourcei(voice.front(), AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
+
+void ApplyPlacement(const AudioTrack& track, ALuint source) {
+    alSourcefv(source, AL_POSITION, track.position.data());
+    alSourcefv(source, AL_VELOCITY, track.velocity.data());
+    alSourcefv(source, AL_DIRECTION, track.direction.data());
+    alSourcef(source, AL_REFERENCE_DISTANCE, track.min_distance);
+    alSourcef(source, AL_MAX_DISTANCE, track.max_distance);
+    alSourcef(source, AL_CONE_INNER_ANGLE, track.cone_inside);
+    alSourcef(source, AL_CONE_OUTER_ANGLE, track.cone_outside);
+    alSourcef(source, AL_CONE_OUTER_GAIN, track.cone_gain);
+}
+
+// Changes the placement of a spatial track and of its playing voices.
+template <class Change>
+void Place(AudioTrack* track, Change change) {
+    if (track == nullptr || !track->spatial) return;
+    change(*track);
+    for (const std::vector<ALuint>& voice : track->voices) ApplyPlacement(*track, voice.front());
+}
+
+std::array<float, 3> RightHanded(double x, double y, double z) { return {float(x), float(y), float(-z)}; }
 
 void ReleaseFinished(AudioTrack& track) {
     std::erase_if(track.voices, [](const std::vector<ALuint>& voice) {
@@ -253,7 +284,9 @@ void PlayTrack(AudioTrack* track, bool loop) {
         alSourcei(source, AL_BUFFER, ALint(track->buffers[i]));
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         alSourcef(source, AL_PITCH, float(track->pitch));
-        if (!track->spatial) {
+        if (track->spatial) {
+            ApplyPlacement(*track, source);
+        } else {
             // Each channel is placed hard at its side, which OpenAL Soft mixes into that
             // output channel alone at full gain.
             alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -302,6 +335,30 @@ void SetTrackPitch(AudioTrack* track, double pitch) {
     for (const std::vector<ALuint>& voice : track->voices) {
         for (ALuint source : voice) alSourcef(source, AL_PITCH, float(pitch));
     }
+}
+
+void SetTrackPosition(AudioTrack* track, double x, double y, double z) {
+    Place(track, [&](AudioTrack& t) { t.position = RightHanded(x, y, z); });
+}
+
+void SetTrackVelocity(AudioTrack* track, double x, double y, double z) {
+    Place(track, [&](AudioTrack& t) { t.velocity = RightHanded(x, y, z); });
+}
+
+void SetTrackDistance(AudioTrack* track, double minimum, double maximum) {
+    Place(track, [&](AudioTrack& t) {
+        t.min_distance = float(std::max(minimum, 0.0));
+        t.max_distance = float(std::max(maximum, 0.0));
+    });
+}
+
+void SetTrackCone(AudioTrack* track, double x, double y, double z, double inside, double outside, double outsideGain) {
+    Place(track, [&](AudioTrack& t) {
+        t.direction = RightHanded(x, y, z);
+        t.cone_inside = float(std::clamp(inside, 0.0, 360.0));
+        t.cone_outside = float(std::clamp(outside, 0.0, 360.0));
+        t.cone_gain = float(std::clamp(outsideGain, 0.0, 1.0));
+    });
 }
 
 }  // namespace quillon::platform

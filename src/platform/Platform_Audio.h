@@ -65,4 +65,14 @@ void SetTrackPan(AudioTrack* track, double left, double right);
 // The playback speed factor.
 void SetTrackPitch(AudioTrack* track, double pitch);
 
+// Spatial tracks only, in the left-handed world of the game (x right, y up, z ahead of
+// the listener, who stands at the origin): where the sound is and how fast it moves;
+// the distance up to which it is heard at full gain and beyond which it grows no
+// quieter; its cone (the direction it faces, the full inside and outside angles in
+// degrees, and the gain outside).
+void SetTrackPosition(AudioTrack* track, double x, double y, double z);
+void SetTrackVelocity(AudioTrack* track, double x, double y, double z);
+void SetTrackDistance(AudioTrack* track, double minimum, double maximum);
+void SetTrackCone(AudioTrack* track, double x, double y, double z, double inside, double outside, double outsideGain);
+
 }  // namespace quillon::platform

@@ -56,6 +56,23 @@ void F_SoundSetSearchDirectory(CInstance*, CInstance*, int, RValue* args, RValue
     SetSearchDirectory(platform::ResolvePath(args[0].text()));
 }
 
+void F_Sound3DPosition(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSamplePosition(SampleOf(args[0]), args[1].real(), args[2].real(), args[3].real());
+}
+
+void F_Sound3DVelocity(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleVelocity(SampleOf(args[0]), args[1].real(), args[2].real(), args[3].real());
+}
+
+void F_Sound3DDistance(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleDistance(SampleOf(args[0]), args[1].real(), args[2].real());
+}
+
+void F_Sound3DCone(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleCone(SampleOf(args[0]), args[1].real(), args[2].real(), args[3].real(), args[4].real(), args[5].real(),
+                  args[6].real());
+}
+
 const FunctionDef kSoundFunctions[] = {
     {"sound_play", F_SoundPlay, 1},
     {"sound_loop", F_SoundLoop, 1},
@@ -68,6 +85,10 @@ const FunctionDef kSoundFunctions[] = {
     {"sound_global_volume", F_SoundGlobalVolume, 1},
     {"sound_background_tempo", F_SoundBackgroundTempo, 1},
     {"sound_set_search_directory", F_SoundSetSearchDirectory, 1},
+    {"sound_3d_set_sound_position", F_Sound3DPosition, 4},
+    {"sound_3d_set_sound_velocity", F_Sound3DVelocity, 4},
+    {"sound_3d_set_sound_distance", F_Sound3DDistance, 3},
+    {"sound_3d_set_sound_cone", F_Sound3DCone, 7},
 };
 
 }  // namespace

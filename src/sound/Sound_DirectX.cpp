@@ -49,6 +49,12 @@ bool Decode(int slot, std::span<const uint8_t> bytes) {
     return sample.track != nullptr;
 }
 
+// The track of a slot of kind 2, or null.
+platform::AudioTrack* Track3D(int slot) {
+    const RSoundSample* sample = Sample(slot);
+    return sample && sample->kind == kSound3D ? sample->track : nullptr;
+}
+
 void ClosePlayer() {
     SoundState& state = SoundSystem();
     platform::DestroyTrack(state.player);
@@ -180,6 +186,19 @@ void SetSamplePan(int slot, double pan) {
     // The pan lowers the channel on the other side, by a hundredth of a decibel a step.
     const double steps = std::clamp(std::nearbyint(pan * 10000), -10000.0, 10000.0);
     platform::SetTrackPan(Track(slot), Gain(std::min(-steps, 0.0)), Gain(std::min(steps, 0.0)));
+}
+
+void SetSamplePosition(int slot, double x, double y, double z) { platform::SetTrackPosition(Track3D(slot), x, y, z); }
+
+void SetSampleVelocity(int slot, double x, double y, double z) { platform::SetTrackVelocity(Track3D(slot), x, y, z); }
+
+void SetSampleDistance(int slot, double minimum, double maximum) {
+    platform::SetTrackDistance(Track3D(slot), std::max(minimum, 0.0), maximum);
+}
+
+void SetSampleCone(int slot, double x, double y, double z, double inside, double outside, double outsideVolume) {
+    platform::SetTrackCone(Track3D(slot), x, y, z, std::nearbyint(inside), std::nearbyint(outside),
+                           Gain(std::nearbyint(outsideVolume * 10000 - 10000)));
 }
 
 void SetGlobalVolume(double volume) {

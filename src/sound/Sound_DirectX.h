@@ -74,6 +74,15 @@ void SetSampleVolume(int slot, int ms, double volume);
 // −1 left … 1 right: the other channel is lowered by up to 100 decibels.
 void SetSamplePan(int slot, double pan);
 
+// 3D placement, for samples of kind 2 only (others ignore it), in the game's left-handed
+// world around the listener at the origin. Distance: full volume up to max(mindist, 0),
+// no quieter beyond maxdist. Cone: its direction, the inside and outside angles in
+// degrees (rounded) and the volume outside, round(v·10000 − 10000) hundredths of a decibel.
+void SetSamplePosition(int slot, double x, double y, double z);
+void SetSampleVelocity(int slot, double x, double y, double z);
+void SetSampleDistance(int slot, double minimum, double maximum);
+void SetSampleCone(int slot, double x, double y, double z, double inside, double outside, double outsideVolume);
+
 // The gain of every sound: 110·v − 100 decibels, clamped to −100 … +10.
 void SetGlobalVolume(double volume);
 // The speed of background music, clamped to 0.01 … 100.

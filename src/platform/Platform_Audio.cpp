@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,17 @@
 #include "platform/Platform_Audio_Decode.h"
 
 namespace quillon::platform {
+
+namespace {
+
+struct TrackEffect {
+    AudioEffect kind;
+    ALuint effect = 0;
+    ALuint slot = 0;
+    std::vector<double> values;  // as the sound effect functions give them
+};
+
+}  // namespace
 
 struct AudioTrack {
     bool spatial = false;
@@ -38,6 +50,7 @@ struct AudioTrack {
     float cone_inside = 360;
     float cone_outside = 360;
     float cone_gain = 1;
+    std::vector<TrackEffect> effects;
     // A fade runs from fade_from to fade_to (in decibels) over fade_seconds.
     bool fading = false;
     double fade_from = 0;
@@ -50,6 +63,7 @@ namespace {
 
 constexpr double kSilentDecibels = -100;
 constexpr ALCint kMaxSources = 1024;
+constexpr ALCint kWantedSends = 9;
 
 struct AudioState {
     ALCdevice* device = nullptr;
@@ -59,6 +73,8 @@ struct AudioState {
     std::chrono::steady_clock::time_point opened;
     std::vector<std::unique_ptr<AudioTrack>> tracks;
     std::string sound_font;
+    ALCint sends = 0;       // auxiliary sends per source; 0 without EFX
+    ALuint mute_filter = 0;  // silences the dry path of sounds whose effects replace it
 };
 
 AudioState& State() {
@@ -122,6 +138,130 @@ void Place(AudioTrack* track, Change change) {
 
 std::array<float, 3> RightHanded(double x, double y, double z) { return {float(x), float(y), float(-z)}; }
 
+bool ReplacesDry(AudioEffect kind) {
+    return kind == AudioEffect::RingModulator || kind == AudioEffect::Equalizer || kind == AudioEffect::Compressor ||
+           kind == AudioEffect::Distortion;
+}
+
+ALenum EfxType(AudioEffect kind) {
+    switch (kind) {
+    case AudioEffect::Chorus: return AL_EFFECT_CHORUS;
+    case AudioEffect::Echo: return AL_EFFECT_ECHO;
+    case AudioEffect::Flanger: return AL_EFFECT_FLANGER;
+    case AudioEffect::RingModulator: return AL_EFFECT_RING_MODULATOR;
+    case AudioEffect::Equalizer: return AL_EFFECT_EQUALIZER;
+    case AudioEffect::Reverb: return AL_EFFECT_REVERB;
+    case AudioEffect::Compressor: return AL_EFFECT_COMPRESSOR;
+    case AudioEffect::Distortion: return AL_EFFECT_DISTORTION;
+    case AudioEffect::EaxReverb: return AL_EFFECT_EAXREVERB;
+    }
+    return AL_EFFECT_NULL;
+}
+
+// The parameters each effect starts with, in the units of the sound effect functions.
+std::vector<double> DefaultValues(AudioEffect kind) {
+    switch (kind) {
+    case AudioEffect::Chorus: return {50, 10, 25, 1.1, 1, 16, 3};
+    case AudioEffect::Echo: return {50, 50, 500, 500, 0};
+    case AudioEffect::Flanger: return {50, 100, -50, 0.25, 1, 2, 2};
+    case AudioEffect::RingModulator: return {20, 0};
+    case AudioEffect::Equalizer: return {8000, 12, 0};
+    case AudioEffect::Reverb: return {0, 0, 1000, 0.001};
+    case AudioEffect::Compressor: return {0, 10, 200, -20, 3, 4};
+    default: return {};
+    }
+}
+
+float Clamped(double value, double low, double high) { return float(std::clamp(value, low, high)); }
+
+float DecibelGain(double decibels) { return Clamped(std::pow(10, decibels / 20), 0, 1); }
+
+// Maps the values to the EFX effect and gives the level at which its output is mixed.
+// EFX has no counterpart for the compressor's attack, release, threshold, ratio and
+// predelay, nor for the echo's pan delay, and its delays are shorter: those are kept
+// as near as EFX allows.
+float Configure(const TrackEffect& e) {
+    const std::vector<double>& v = e.values;
+    const ALuint fx = e.effect;
+    switch (e.kind) {
+    case AudioEffect::Chorus:
+    case AudioEffect::Flanger: {
+        const bool chorus = e.kind == AudioEffect::Chorus;
+        // The functions' waveform 0 is a triangle, 1 a sine; EFX numbers them the other way.
+        alEffecti(fx, chorus ? AL_CHORUS_WAVEFORM : AL_FLANGER_WAVEFORM, std::nearbyint(v[4]) == 0 ? 1 : 0);
+        alEffecti(fx, chorus ? AL_CHORUS_PHASE : AL_FLANGER_PHASE, int(Clamped((std::nearbyint(v[6]) - 2) * 90, -180, 180)));
+        alEffectf(fx, chorus ? AL_CHORUS_RATE : AL_FLANGER_RATE, Clamped(v[3], 0, 10));
+        alEffectf(fx, chorus ? AL_CHORUS_DEPTH : AL_FLANGER_DEPTH, Clamped(v[1] / 100, 0, 1));
+        alEffectf(fx, chorus ? AL_CHORUS_FEEDBACK : AL_FLANGER_FEEDBACK, Clamped(v[2] / 100, -1, 1));
+        alEffectf(fx, chorus ? AL_CHORUS_DELAY : AL_FLANGER_DELAY, Clamped(v[5] / 1000, 0, chorus ? 0.016 : 0.004));
+        return Clamped(v[0] / 100, 0, 1);
+    }
+    case AudioEffect::Echo:
+        alEffectf(fx, AL_ECHO_DELAY, Clamped(std::min(v[2], v[3]) / 1000, 0, 0.207));
+        alEffectf(fx, AL_ECHO_LRDELAY, Clamped(std::fabs(v[3] - v[2]) / 1000, 0, 0.404));
+        alEffectf(fx, AL_ECHO_DAMPING, 0);
+        alEffectf(fx, AL_ECHO_FEEDBACK, Clamped(v[1] / 100, 0, 0.99));
+        alEffectf(fx, AL_ECHO_SPREAD, v[2] <= v[3] ? -1.0f : 1.0f);
+        return Clamped(v[0] / 100, 0, 1);
+    case AudioEffect::RingModulator:
+        alEffectf(fx, AL_RING_MODULATOR_FREQUENCY, Clamped(std::nearbyint(v[0]), 0, 8000));
+        alEffectf(fx, AL_RING_MODULATOR_HIGHPASS_CUTOFF, 0);
+        alEffecti(fx, AL_RING_MODULATOR_WAVEFORM, std::nearbyint(v[1]) == 1 ? AL_RING_MODULATOR_SQUARE : AL_RING_MODULATOR_SINUSOID);
+        return 1;
+    case AudioEffect::Equalizer: {
+        // One band of the two middle ones, whichever range holds the centre.
+        const bool low = v[0] <= 3000;
+        alEffectf(fx, low ? AL_EQUALIZER_MID1_CENTER : AL_EQUALIZER_MID2_CENTER,
+                  low ? Clamped(v[0], 200, 3000) : Clamped(v[0], 1000, 8000));
+        alEffectf(fx, low ? AL_EQUALIZER_MID1_WIDTH : AL_EQUALIZER_MID2_WIDTH, Clamped(v[1] / 12, 0.01, 1));
+        alEffectf(fx, low ? AL_EQUALIZER_MID1_GAIN : AL_EQUALIZER_MID2_GAIN, Clamped(std::pow(10, v[2] / 20), 0.126, 7.943));
+        return 1;
+    }
+    case AudioEffect::Reverb:
+        alEffectf(fx, AL_REVERB_DECAY_TIME, Clamped(v[2] / 1000, 0.1, 20));
+        alEffectf(fx, AL_REVERB_DECAY_HFRATIO, Clamped(v[3], 0.3, 2));
+        return DecibelGain(v[0] + v[1]);
+    case AudioEffect::Compressor:
+        alEffecti(fx, AL_COMPRESSOR_ONOFF, AL_TRUE);
+        return DecibelGain(v[0]);
+    default:
+        return 1;
+    }
+}
+
+// Loads every effect into its slot, at its level; effects that replace the dry sound
+// share it.
+void ConfigureEffects(AudioTrack& track) {
+    const auto replacing = std::count_if(track.effects.begin(), track.effects.end(),
+                                         [](const TrackEffect& e) { return ReplacesDry(e.kind); });
+    for (const TrackEffect& e : track.effects) {
+        float level = Configure(e);
+        if (ReplacesDry(e.kind)) level /= float(replacing);
+        alAuxiliaryEffectSloti(e.slot, AL_EFFECTSLOT_EFFECT, ALint(e.effect));
+        alAuxiliaryEffectSlotf(e.slot, AL_EFFECTSLOT_GAIN, level);
+    }
+}
+
+void ApplySends(const AudioTrack& track, ALuint source) {
+    const AudioState& s = State();
+    bool replaced = false;
+    for (ALCint i = 0; i < s.sends; ++i) {
+        const bool used = size_t(i) < track.effects.size();
+        replaced = replaced || (used && ReplacesDry(track.effects[size_t(i)].kind));
+        alSource3i(source, AL_AUXILIARY_SEND_FILTER, used ? ALint(track.effects[size_t(i)].slot) : AL_EFFECTSLOT_NULL,
+                   i, AL_FILTER_NULL);
+    }
+    if (s.sends > 0) alSourcei(source, AL_DIRECT_FILTER, replaced ? ALint(s.mute_filter) : AL_FILTER_NULL);
+}
+
+void FreeEffects(AudioTrack& track) {
+    for (const TrackEffect& e : track.effects) {
+        alDeleteAuxiliaryEffectSlots(1, &e.slot);
+        alDeleteEffects(1, &e.effect);
+    }
+    track.effects.clear();
+}
+
 void ReleaseFinished(AudioTrack& track) {
     std::erase_if(track.voices, [](const std::vector<ALuint>& voice) {
         if (VoicePlaying(voice)) return false;
@@ -170,7 +310,8 @@ std::vector<int16_t> Channel(const DecodedSound& sound, int channel) {
 bool OpenAudio(AudioOutput output) {
     CloseAudio();
     AudioState& s = State();
-    std::vector<ALCint> attributes = {ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kMaxSources};
+    std::vector<ALCint> attributes = {ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kMaxSources,
+                                      ALC_MAX_AUXILIARY_SENDS, kWantedSends};
     switch (output) {
     case AudioOutput::Device:
         s.device = alcOpenDevice(nullptr);
@@ -196,6 +337,13 @@ bool OpenAudio(AudioOutput output) {
     }
     s.output = output;
     s.rendered_frames = 0;
+    s.sends = 0;
+    if (alcIsExtensionPresent(s.device, "ALC_EXT_EFX")) {
+        alcGetIntegerv(s.device, ALC_MAX_AUXILIARY_SENDS, 1, &s.sends);
+        alGenFilters(1, &s.mute_filter);
+        alFilteri(s.mute_filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        alFilterf(s.mute_filter, AL_LOWPASS_GAIN, 0);
+    }
     s.opened = std::chrono::steady_clock::now();
     return true;
 }
@@ -203,6 +351,8 @@ bool OpenAudio(AudioOutput output) {
 void CloseAudio() {
     AudioState& s = State();
     while (!s.tracks.empty()) DestroyTrack(s.tracks.back().get());
+    if (s.mute_filter != 0) alDeleteFilters(1, &s.mute_filter);
+    s.mute_filter = 0;
     if (s.context != nullptr) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s.context);
@@ -264,6 +414,7 @@ AudioTrack* CreateTrack(std::span<const uint8_t> bytes, bool spatial) {
 void DestroyTrack(AudioTrack* track) {
     if (track == nullptr) return;
     StopVoices(*track);
+    FreeEffects(*track);
     ALuint last = 0;
     for (ALuint buffer : track->buffers) {
         if (buffer != last) alDeleteBuffers(1, &buffer);
@@ -284,6 +435,7 @@ void PlayTrack(AudioTrack* track, bool loop) {
         alSourcei(source, AL_BUFFER, ALint(track->buffers[i]));
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         alSourcef(source, AL_PITCH, float(track->pitch));
+        ApplySends(*track, source);
         if (track->spatial) {
             ApplyPlacement(*track, source);
         } else {
@@ -335,6 +487,38 @@ void SetTrackPitch(AudioTrack* track, double pitch) {
     for (const std::vector<ALuint>& voice : track->voices) {
         for (ALuint source : voice) alSourcef(source, AL_PITCH, float(pitch));
     }
+}
+
+void SetTrackEffects(AudioTrack* track, std::span<const AudioEffect> effects) {
+    AudioState& s = State();
+    if (track == nullptr) return;
+    FreeEffects(*track);
+    for (AudioEffect kind : effects) {
+        if (track->effects.size() >= size_t(s.sends)) break;
+        TrackEffect e{kind, 0, 0, DefaultValues(kind)};
+        alGetError();
+        alGenEffects(1, &e.effect);
+        alEffecti(e.effect, AL_EFFECT_TYPE, EfxType(kind));
+        alGenAuxiliaryEffectSlots(1, &e.slot);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteAuxiliaryEffectSlots(1, &e.slot);
+            alDeleteEffects(1, &e.effect);
+            break;  // the device has no more effect slots: the rest are left out
+        }
+        track->effects.push_back(std::move(e));
+    }
+    ConfigureEffects(*track);
+    for (const std::vector<ALuint>& voice : track->voices) {
+        for (ALuint source : voice) ApplySends(*track, source);
+    }
+}
+
+void SetTrackEffectParameters(AudioTrack* track, AudioEffect kind, std::span<const double> values) {
+    if (track == nullptr) return;
+    const auto e = std::find_if(track->effects.begin(), track->effects.end(), [kind](const TrackEffect& t) { return t.kind == kind; });
+    if (e == track->effects.end() || values.size() != e->values.size()) return;
+    e->values.assign(values.begin(), values.end());
+    ConfigureEffects(*track);
 }
 
 void SetTrackPosition(AudioTrack* track, double x, double y, double z) {

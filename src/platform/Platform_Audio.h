@@ -65,6 +65,24 @@ void SetTrackPan(AudioTrack* track, double left, double right);
 // The playback speed factor.
 void SetTrackPitch(AudioTrack* track, double pitch);
 
+// The effects a track's plays pass through, mixed by OpenAL's EFX. Effects that add to
+// the sound (chorus, echo, flanger, the reverbs) mix their output beside the dry sound;
+// effects that change it (ring modulator, equaliser, compressor, distortion) replace
+// the dry sound. Without EFX the sound plays dry.
+enum class AudioEffect { Chorus, Echo, Flanger, RingModulator, Equalizer, Reverb, Compressor, Distortion, EaxReverb };
+
+// Replaces the track's effects by these (none: dry).
+void SetTrackEffects(AudioTrack* track, std::span<const AudioEffect> effects);
+// Sets the parameters of the track's first effect of that kind; nothing when it has
+// none. The values are those of the sound effect functions, in their order and units:
+// chorus and flanger: wet/dry mix %, depth %, feedback %, frequency Hz, waveform
+// (0 triangle, 1 sine), delay ms, phase (0 … 4 for −180° … 180°); echo: wet/dry mix %,
+// feedback %, left delay ms, right delay ms, pan delay; ring modulator: rate Hz, wave
+// (0 triangle, 1 square); equaliser: centre Hz, bandwidth semitones, gain dB; reverb:
+// input gain dB, reverb mix dB, reverb time ms, high-frequency ratio; compressor: gain
+// dB, attack, release, threshold, ratio, predelay.
+void SetTrackEffectParameters(AudioTrack* track, AudioEffect kind, std::span<const double> values);
+
 // Spatial tracks only, in the left-handed world of the game (x right, y up, z ahead of
 // the listener, who stands at the origin): where the sound is and how fast it moves;
 // the distance up to which it is heard at full gain and beyond which it grows no

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "debug/Code_Error.h"
 #include "platform/Platform_Path.h"
@@ -73,6 +74,19 @@ void F_Sound3DCone(CInstance*, CInstance*, int, RValue* args, RValue&) {
                   args[6].real());
 }
 
+void F_SoundEffectSet(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleEffects(SampleOf(args[0]), int32_t(RoundToInt(args[1].real())));
+}
+
+// The effect parameter functions share one body: the sound, then the effect's values.
+template <platform::AudioEffect Kind>
+void F_SoundEffectParameters(CInstance*, CInstance*, int argc, RValue* args, RValue&) {
+    const int slot = SampleOf(args[0]);
+    std::vector<double> values;
+    for (int i = 1; i < argc; ++i) values.push_back(args[i].real());
+    SetSampleEffectParameters(slot, Kind, values);
+}
+
 const FunctionDef kSoundFunctions[] = {
     {"sound_play", F_SoundPlay, 1},
     {"sound_loop", F_SoundLoop, 1},
@@ -85,6 +99,14 @@ const FunctionDef kSoundFunctions[] = {
     {"sound_global_volume", F_SoundGlobalVolume, 1},
     {"sound_background_tempo", F_SoundBackgroundTempo, 1},
     {"sound_set_search_directory", F_SoundSetSearchDirectory, 1},
+    {"sound_effect_set", F_SoundEffectSet, 2},
+    {"sound_effect_chorus", F_SoundEffectParameters<platform::AudioEffect::Chorus>, 8},
+    {"sound_effect_echo", F_SoundEffectParameters<platform::AudioEffect::Echo>, 6},
+    {"sound_effect_flanger", F_SoundEffectParameters<platform::AudioEffect::Flanger>, 8},
+    {"sound_effect_gargle", F_SoundEffectParameters<platform::AudioEffect::RingModulator>, 3},
+    {"sound_effect_reverb", F_SoundEffectParameters<platform::AudioEffect::Reverb>, 5},
+    {"sound_effect_compressor", F_SoundEffectParameters<platform::AudioEffect::Compressor>, 7},
+    {"sound_effect_equalizer", F_SoundEffectParameters<platform::AudioEffect::Equalizer>, 4},
     {"sound_3d_set_sound_position", F_Sound3DPosition, 4},
     {"sound_3d_set_sound_velocity", F_Sound3DVelocity, 4},
     {"sound_3d_set_sound_distance", F_Sound3DDistance, 3},

@@ -188,6 +188,24 @@ void SetSamplePan(int slot, double pan) {
     platform::SetTrackPan(Track(slot), Gain(std::min(-steps, 0.0)), Gain(std::min(steps, 0.0)));
 }
 
+void SetSampleEffects(int slot, int32_t bits) {
+    using platform::AudioEffect;
+    static constexpr std::pair<int32_t, AudioEffect> kOrder[] = {
+        {1, AudioEffect::Chorus},     {2, AudioEffect::Echo},        {4, AudioEffect::Flanger},
+        {8, AudioEffect::RingModulator}, {64, AudioEffect::Equalizer}, {16, AudioEffect::Reverb},
+        {32, AudioEffect::Compressor}, {128, AudioEffect::Distortion}, {256, AudioEffect::EaxReverb},
+    };
+    std::vector<AudioEffect> chain;
+    for (const auto& [bit, effect] : kOrder) {
+        if (bits & bit) chain.push_back(effect);
+    }
+    platform::SetTrackEffects(Track(slot), chain);
+}
+
+void SetSampleEffectParameters(int slot, platform::AudioEffect kind, std::span<const double> values) {
+    platform::SetTrackEffectParameters(Track(slot), kind, values);
+}
+
 void SetSamplePosition(int slot, double x, double y, double z) { platform::SetTrackPosition(Track3D(slot), x, y, z); }
 
 void SetSampleVelocity(int slot, double x, double y, double z) { platform::SetTrackVelocity(Track3D(slot), x, y, z); }
@@ -246,6 +264,7 @@ void PrepareSound(CSound& sound) {
         if (!sound.temp_file.empty()) sound.sample = LoadSampleFromFile(sound.temp_file, kSoundMultimedia);
     }
     if (sound.sample < 0) return;
+    if (sound.effects != 0) SetSampleEffects(sound.sample, sound.effects);
     SetSampleVolume(sound.sample, 0, sound.volume);
     SetSamplePan(sound.sample, sound.pan);
 }

@@ -74,6 +74,14 @@ void SetSampleVolume(int slot, int ms, double volume);
 // −1 left … 1 right: the other channel is lowered by up to 100 decibels.
 void SetSamplePan(int slot, double pan);
 
+// The effect chain from the effect bits (kinds 0 ... 2): chorus 1, echo 2, flanger 4,
+// gargle 8 (a ring modulator), equaliser 64, reverb 16, compressor 32, distortion 128,
+// I3DL2 reverb 256, in that order; 0 removes all effects.
+void SetSampleEffects(int slot, int32_t bits);
+// The parameters of the sample's first effect of that kind, in the order and units of
+// the sound effect functions; nothing when the sample has no such effect.
+void SetSampleEffectParameters(int slot, platform::AudioEffect kind, std::span<const double> values);
+
 // 3D placement, for samples of kind 2 only (others ignore it), in the game's left-handed
 // world around the listener at the origin. Distance: full volume up to max(mindist, 0),
 // no quieter beyond maxdist. Cone: its direction, the inside and outside angles in

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "writer/Sound_Writer.h"
+
 namespace quillon::test {
 
-// A 16-bit PCM WAV file of the given interleaved samples.
-std::vector<uint8_t> WavFile(int channels, int rate, const std::vector<int16_t>& samples);
-// A mono square wave of `amplitude` (full scale 1) and a period of `period` frames, at
-// the loopback rate.
-std::vector<uint8_t> SquareWav(double seconds, double amplitude, int period = 100);
-// A standard MIDI file (format 0) playing one piano note for about `seconds`.
-std::vector<uint8_t> MidiFile(double seconds);
+using pack::MidiFile;
+using pack::SquareWav;
+using pack::WavFile;
 
 // The mean square root level of one channel (0 left, 1 right) of interleaved stereo.
 double Level(std::span<const float> stereo, int channel);

@@ -360,6 +360,7 @@ void CloseAudio() {
     if (s.device != nullptr) alcCloseDevice(s.device);
     s.context = nullptr;
     s.device = nullptr;
+    s.sound_font.clear();
 }
 
 bool AudioIsOpen() { return State().context != nullptr; }

@@ -25,7 +25,7 @@ inline constexpr int kLoopbackRate = 44100;
 
 // Opens the output (closing any open one); false when it cannot be opened.
 bool OpenAudio(AudioOutput output);
-// Destroys every track and closes the output.
+// Destroys every track, closes the output and forgets the sound font.
 void CloseAudio();
 bool AudioIsOpen();
 

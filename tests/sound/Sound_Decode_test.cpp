@@ -11,6 +11,7 @@
 #include "resources/Sound_Main.h"
 #include "sound/Sound_DirectX.h"
 #include "sound/Sound_Fixture.h"
+#include "support/Run_Program.h"
 
 namespace quillon::test {
 namespace {
@@ -111,6 +112,26 @@ TEST_F(SoundDecode, DamagedDataPlaysNothing) {
         EXPECT_EQ(Level(Mix(20), 0), 0);
         Call("sound_stop", {snd});
     }
+}
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// A sound font in the search directory is used for MIDI prepared from then on: this one
+// is not a sound font at all, so MIDI can no longer be rendered.
+TEST_F(SoundDecode, TheSearchDirectorysSoundFontRendersMidi) {
+    ScratchFolder folder;
+    WriteFile(folder.path() / "Bank.SF2", std::vector<uint8_t>(64, 7));
+    const double before = AddSound(kSoundMusic, MidiFile(1), ".mid");
+    Call("sound_play", {before});
+    Call("sound_set_search_directory", {Str(folder.path().string())});
+    const double after = AddSound(kSoundMusic, MidiFile(1), ".mid");
+    Call("sound_play", {after});
+    EXPECT_EQ(Sounds().Get(int64_t(before))->kind, kSoundMusic);
+    EXPECT_EQ(Sounds().Get(int64_t(after))->kind, kSoundMultimedia);
 }
 
 }  // namespace

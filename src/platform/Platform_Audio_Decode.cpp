@@ -94,17 +94,42 @@ bool IsMidi(std::span<const uint8_t> bytes) {
 
 void Quiet(int, const char*, void*) {}
 
+// A synthesiser with its sound font loaded. Loading a font takes about a quarter of a
+// second, so one is kept for the next MIDI file that uses the same font.
+struct Synthesiser {
+    std::string sound_font;
+    std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)> settings{nullptr, delete_fluid_settings};
+    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth{nullptr, delete_fluid_synth};
+};
+
+// The synthesiser for the font, brought back to silence; null when the font cannot be loaded.
+fluid_synth_t* SynthesiserFor(const std::string& soundFont) {
+    static Synthesiser kept;
+    if (kept.synth && kept.sound_font == soundFont) {
+        fluid_synth_system_reset(kept.synth.get());
+        return kept.synth.get();
+    }
+    kept.synth.reset();
+    kept.settings.reset(new_fluid_settings());
+    if (!kept.settings) return nullptr;
+    fluid_settings_setnum(kept.settings.get(), "synth.sample-rate", kMidiRate);
+    // The player must advance with the rendered samples, not with the wall clock.
+    fluid_settings_setstr(kept.settings.get(), "player.timing-source", "sample");
+    fluid_settings_setint(kept.settings.get(), "synth.lock-memory", 0);
+    kept.synth.reset(new_fluid_synth(kept.settings.get()));
+    if (!kept.synth || fluid_synth_sfload(kept.synth.get(), soundFont.c_str(), 1) == FLUID_FAILED) {
+        kept.synth.reset();
+        return nullptr;
+    }
+    kept.sound_font = soundFont;
+    return kept.synth.get();
+}
+
 bool RenderMidi(std::span<const uint8_t> midi, const std::string& soundFont, DecodedSound& out) {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, Quiet, nullptr);
-    std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)> settings(new_fluid_settings(), delete_fluid_settings);
-    if (!settings) return false;
-    fluid_settings_setnum(settings.get(), "synth.sample-rate", kMidiRate);
-    // The player must advance with the rendered samples, not with the wall clock.
-    fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
-    fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
-    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth(new_fluid_synth(settings.get()), delete_fluid_synth);
-    if (!synth || fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED) return false;
-    std::unique_ptr<fluid_player_t, void (*)(fluid_player_t*)> player(new_fluid_player(synth.get()), delete_fluid_player);
+    fluid_synth_t* synth = SynthesiserFor(soundFont);
+    if (synth == nullptr) return false;
+    std::unique_ptr<fluid_player_t, void (*)(fluid_player_t*)> player(new_fluid_player(synth), delete_fluid_player);
     if (!player || fluid_player_add_mem(player.get(), midi.data(), midi.size()) != FLUID_OK ||
         fluid_player_play(player.get()) != FLUID_OK) {
         return false;
@@ -119,7 +144,7 @@ bool RenderMidi(std::span<const uint8_t> midi, const std::string& soundFont, Dec
     std::vector<float> block(kMidiBlockFrames * 2);
     while (frames < maxFrames && tail < kMidiTailFrames) {
         if (fluid_player_get_status(player.get()) != FLUID_PLAYER_PLAYING) tail += kMidiBlockFrames;
-        fluid_synth_write_float(synth.get(), kMidiBlockFrames, block.data(), 0, 2, block.data(), 1, 2);
+        fluid_synth_write_float(synth, kMidiBlockFrames, block.data(), 0, 2, block.data(), 1, 2);
         for (float sample : block) out.samples.push_back(int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767)));
         frames += kMidiBlockFrames;
     }

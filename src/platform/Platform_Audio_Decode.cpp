@@ -37,7 +37,7 @@ sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
 sf_count_t MemoryRead(void* buffer, sf_count_t count, void* user) {
     MemoryFile& file = *static_cast<MemoryFile*>(user);
     const sf_count_t n = std::clamp<sf_count_t>(sf_count_t(file.bytes.size()) - file.position, 0, count);
-    std::memcpy(buffer, file.bytes.data() + file.position, size_t(n));
+    if (n > 0) std::memcpy(buffer, file.bytes.data() + file.position, size_t(n));
     file.position += n;
     return n;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library/Builtin_Call.h"
+#include "platform/Platform.h"
 #include "resources/Sound_Main.h"
 #include "sound/Sound_DirectX.h"
 #include "sound/Sound_Fixture.h"
@@ -77,6 +78,42 @@ TEST_F(SoundResource, DiscardFreesTheSampleAndRestorePreparesItAgain) {
     EXPECT_GE(Sounds().Get(int64_t(snd))->sample, 0);
     Call("sound_play", {snd});
     EXPECT_NEAR(Level(Mix(20), 0), 0.1, 0.001);
+}
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// A multimedia sound is written to a temporary file; a name the player cannot take is
+// reported on every play, and the sound plays nothing.
+TEST_F(SoundResource, ThePlayerRefusesLongFileNamesOnEveryPlay) {
+    platform::GetOptions().headless = true;  // the message goes to standard error
+    const double snd = AddSound(kSoundMultimedia, SquareWav(0.5, 0.25), "." + std::string(130, 'x'));
+    ::testing::internal::CaptureStderr();
+    Call("sound_play", {snd});
+    Call("sound_play", {snd});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    platform::GetOptions().headless = false;
+    EXPECT_EQ(err, std::string(kMessageFileNameTooLong) + "\n" + kMessageFileNameTooLong + "\n");
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 0.0));
+}
+
+// A multimedia sound with a name the player takes plays through it, one file at a time.
+TEST_F(SoundResource, MultimediaSoundsPlayOneAtATime) {
+    const double a = AddSound(kSoundMultimedia, SquareWav(1, 0.1));
+    const double b = AddSound(kSoundMultimedia, SquareWav(1, 0.2));
+    Call("sound_play", {a});
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {a}), 1.0));
+    Call("sound_play", {b});
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {a}), 0.0));
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {b}), 1.0));
+    EXPECT_NEAR(Level(Mix(20), 0), 0.2, 0.002);
+    Call("sound_stop", {a});  // not the player's file: nothing happens
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {b}), 1.0));
+    Call("sound_stop", {b});
+    EXPECT_EQ(Level(Mix(20), 0), 0);
 }
 
 }  // namespace

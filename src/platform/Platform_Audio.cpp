@@ -31,7 +31,6 @@ struct TrackEffect {
 
 struct AudioTrack {
     bool spatial = false;
-    double seconds = 0;
     // Spatial: one mono buffer. Otherwise the left and the right channel, which are the
     // same buffer for mono data; none when the sound has no samples.
     std::vector<ALuint> buffers;
@@ -88,6 +87,8 @@ double Now() {
     if (s.output == AudioOutput::Loopback) return double(s.rendered_frames) / kLoopbackRate;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.opened).count();
 }
+
+bool AudioIsOpen() { return State().context != nullptr; }
 
 double ToDecibels(double gain) { return gain > 0 ? std::max(20 * std::log10(gain), kSilentDecibels) : kSilentDecibels; }
 
@@ -363,8 +364,6 @@ void CloseAudio() {
     s.sound_font.clear();
 }
 
-bool AudioIsOpen() { return State().context != nullptr; }
-
 void RenderAudio(std::span<float> stereo) {
     AudioState& s = State();
     if (s.device == nullptr || s.output != AudioOutput::Loopback) return;
@@ -394,7 +393,6 @@ AudioTrack* CreateTrack(std::span<const uint8_t> bytes, bool spatial) {
     auto track = std::make_unique<AudioTrack>();
     track->spatial = spatial;
     const size_t frames = sound.samples.size() / size_t(sound.channels);
-    track->seconds = double(frames) / sound.rate;
     if (frames > 0) {
         if (spatial || sound.channels == 1) {
             track->buffers.push_back(MakeBuffer(Channel(sound, spatial ? -1 : 0), sound.rate));
@@ -461,8 +459,6 @@ bool TrackPlaying(AudioTrack* track) {
     ReleaseFinished(*track);
     return !track->voices.empty();
 }
-
-double TrackSeconds(const AudioTrack* track) { return track ? track->seconds : 0; }
 
 void SetTrackGain(AudioTrack* track, double gain, int ms) {
     if (track == nullptr) return;

@@ -27,7 +27,6 @@ inline constexpr int kLoopbackRate = 44100;
 bool OpenAudio(AudioOutput output);
 // Destroys every track, closes the output and forgets the sound font.
 void CloseAudio();
-bool AudioIsOpen();
 
 // Loopback output only: mixes stereo.size() / 2 frames into `stereo`.
 void RenderAudio(std::span<float> stereo);
@@ -54,8 +53,6 @@ void PlayTrack(AudioTrack* track, bool loop);
 void StopTrack(AudioTrack* track);
 // True while any voice of the track is playing.
 bool TrackPlaying(AudioTrack* track);
-// The length of the decoded sound in seconds.
-double TrackSeconds(const AudioTrack* track);
 
 // Changes the gain to `gain` over `ms` milliseconds (at once for 0 or less), passing
 // evenly through the decibels in between.

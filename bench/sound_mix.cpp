@@ -39,7 +39,7 @@ void MixPeriod(std::vector<float>& period) {
 }  // namespace
 
 int main() {
-    if (!InitSound(platform::AudioOutput::Loopback)) return 1;
+    if (!InitSound(platform::LoopbackAudio())) return 1;
     SetGlobalVolume(10.0 / 11);  // 0 dB: nothing clips
     for (int i = 0; i < kSounds; ++i) {
         const int snd = Add(kSoundNormal, pack::SquareWav(2, 0.005, 60 + i), i % 2 ? 2 : 0);

@@ -12,7 +12,6 @@
 #include "resources/Sprite_Main.h"
 #include "resources/TimeLine_Main.h"
 #include "sound/Sound_DirectX.h"
-#include "sound/Sound_Main.h"
 
 namespace quillon {
 

@@ -60,6 +60,8 @@ struct AudioTrack {
 
 namespace {
 
+enum class AudioOutput { Device, Null, Loopback };
+
 constexpr double kSilentDecibels = -100;
 constexpr ALCint kMaxSources = 1024;
 constexpr ALCint kWantedSends = 9;
@@ -308,6 +310,8 @@ std::vector<int16_t> Channel(const DecodedSound& sound, int channel) {
 
 }  // namespace
 
+namespace {
+
 bool OpenAudio(AudioOutput output) {
     CloseAudio();
     AudioState& s = State();
@@ -347,6 +351,29 @@ bool OpenAudio(AudioOutput output) {
     }
     s.opened = std::chrono::steady_clock::now();
     return true;
+}
+
+template <AudioOutput Output>
+class OutputAudio final : public Audio {
+public:
+    bool Open() override { return OpenAudio(Output); }
+};
+
+}  // namespace
+
+Audio& DeviceAudio() {
+    static OutputAudio<AudioOutput::Device> audio;
+    return audio;
+}
+
+Audio& NullAudio() {
+    static OutputAudio<AudioOutput::Null> audio;
+    return audio;
+}
+
+Audio& LoopbackAudio() {
+    static OutputAudio<AudioOutput::Loopback> audio;
+    return audio;
 }
 
 void CloseAudio() {

@@ -18,13 +18,23 @@
 
 namespace quillon::platform {
 
-enum class AudioOutput { Device, Null, Loopback };
+// The audio service of a backend (Platform.h): the output it opens.
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // Opens the output (closing any open one); false when it cannot be opened.
+    virtual bool Open() = 0;
+};
+
+// The system's device; OpenAL Soft's null device, for the headless backend; the
+// loopback device, for tests.
+Audio& DeviceAudio();
+Audio& NullAudio();
+Audio& LoopbackAudio();
 
 // The loopback device's mix: interleaved stereo floats at this rate.
 inline constexpr int kLoopbackRate = 44100;
 
-// Opens the output (closing any open one); false when it cannot be opened.
-bool OpenAudio(AudioOutput output);
 // Destroys every track, closes the output and forgets the sound font.
 void CloseAudio();
 

@@ -5,10 +5,7 @@
 #include <system_error>
 
 #include "platform/Message_Box.h"
-#include "resources/Resource_List.h"
-#include "resources/Sound_Class.h"
-#include "runner/Support_Stream.h"
-#include "runner/Temp_Directory.h"
+#include "support/Support_Stream.h"
 
 namespace fs = std::filesystem;
 
@@ -88,10 +85,10 @@ SoundState& SoundSystem() {
     return state;
 }
 
-bool InitSound(platform::AudioOutput output) {
+bool InitSound(platform::Audio& output) {
     FinishSound();
     SoundState& state = SoundSystem();
-    state.device = platform::OpenAudio(output);
+    state.device = output.Open();
     if (!state.device) platform::ShowMessageBox(kMessageNoSoundDevice);
     return state.device;
 }
@@ -241,37 +238,6 @@ void SetSearchDirectory(const fs::path& directory) {
             return;
         }
     }
-}
-
-void PrepareSound(CSound& sound) {
-    FreeSample(sound.sample);
-    sound.sample = -1;
-    if (sound.kind >= kSoundNormal && sound.kind <= kSound3D && sound.data) {
-        sound.sample = LoadSampleFromMemory(*sound.data, sound.kind);
-        if (sound.sample < 0) sound.kind = kSoundMultimedia;
-    }
-    if (sound.kind == kSoundMultimedia) {
-        // Without a temporary directory there is nowhere to put the file: the sound
-        // plays nothing.
-        if (sound.data && !TempDirectory().empty()) {
-            // The extension comes from the game file: one that names folders is dropped,
-            // so that the file stays inside the temporary directory.
-            const bool plain = sound.extension.find_first_of("/\\") == std::string::npos;
-            sound.temp_file = MakeTempFileName(plain ? sound.extension : std::string()).string();
-            WriteFileReplacing(sound.temp_file, *sound.data);
-            sound.data.reset();
-        }
-        if (!sound.temp_file.empty()) sound.sample = LoadSampleFromFile(sound.temp_file, kSoundMultimedia);
-    }
-    if (sound.sample < 0) return;
-    if (sound.effects != 0) SetSampleEffects(sound.sample, sound.effects);
-    SetSampleVolume(sound.sample, 0, sound.volume);
-    SetSamplePan(sound.sample, sound.pan);
-}
-
-int SampleOfSound(CSound& sound) {
-    if (sound.sample < 0) PrepareSound(sound);
-    return sound.sample;
 }
 
 void UpdateSound() { platform::UpdateAudio(); }

@@ -21,8 +21,6 @@
 
 namespace quillon {
 
-class CSound;
-
 enum SoundKind : int32_t { kSoundNormal = 0, kSoundMusic = 1, kSound3D = 2, kSoundMultimedia = 3 };
 
 inline constexpr const char* kMessageNoSoundDevice = "No sound device detected. Sounds might not play.";
@@ -52,8 +50,9 @@ SoundState& SoundSystem();
 
 // Frees any previous samples and opens the output. When it cannot be opened, shows
 // kMessageNoSoundDevice and goes on without one; the result says whether it opened.
-bool InitSound(platform::AudioOutput output);
-// Frees every sample, stops the player and closes the output.
+bool InitSound(platform::Audio& output);
+// Frees every sample, stops the player and closes the output: the sound system's
+// fresh state.
 void FinishSound();
 
 // Load a sample; the slot, or -1. From memory: -1 when the data cannot be decoded (or
@@ -99,12 +98,6 @@ void SetMusicTempo(double factor);
 // the sound font of MIDI data decoded from now on.
 void SetSearchDirectory(const std::filesystem::path& directory);
 
-// Frees the sound's sample and makes a new one from its data (see the module comment);
-// data that cannot be decoded turns the sound into kind 3, whose data is written to a
-// temporary file. Then the sound's volume and pan are applied.
-void PrepareSound(CSound& sound);
-// The sound's slot, preparing it first when it has none.
-int SampleOfSound(CSound& sound);
 // Moves fades on and lets finished plays go; called every step.
 void UpdateSound();
 

@@ -20,7 +20,7 @@ double Level(std::span<const float> stereo, int channel) {
 void SoundTest::SetUp() {
     Sounds().Clear();
     ASSERT_TRUE(CreateTempDirectory(::testing::TempDir()));
-    ASSERT_TRUE(InitSound(platform::AudioOutput::Loopback));
+    ASSERT_TRUE(InitSound(platform::LoopbackAudio()));
 }
 
 void SoundTest::TearDown() {

@@ -6,7 +6,7 @@
 
 #include "library/Builtin_Call.h"
 #include "resources/Sound_Main.h"
-#include "sound/Function_Sound.h"
+#include "library/Function_Sound.h"
 #include "sound/Sound_DirectX.h"
 #include "sound/Sound_Fixture.h"
 

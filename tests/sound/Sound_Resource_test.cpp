@@ -89,13 +89,12 @@ namespace {
 // A multimedia sound is written to a temporary file; a name the player cannot take is
 // reported on every play, and the sound plays nothing.
 TEST_F(SoundResource, ThePlayerRefusesLongFileNamesOnEveryPlay) {
-    platform::GetOptions().headless = true;  // the message goes to standard error
+    platform::ChooseBackend(true);  // the message goes to standard error
     const double snd = AddSound(kSoundMultimedia, SquareWav(0.5, 0.25), "." + std::string(130, 'x'));
     ::testing::internal::CaptureStderr();
     Call("sound_play", {snd});
     Call("sound_play", {snd});
     const std::string err = ::testing::internal::GetCapturedStderr();
-    platform::GetOptions().headless = false;
     EXPECT_EQ(err, std::string(kMessageFileNameTooLong) + "\n" + kMessageFileNameTooLong + "\n");
     EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 0.0));
 }

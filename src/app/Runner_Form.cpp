@@ -1,4 +1,4 @@
-#include "runner/Runner_Form.h"
+#include "app/Runner_Form.h"
 
 #include <cstdio>
 #include <exception>
@@ -12,11 +12,10 @@
 #include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
-#include "runner/Support_Stream.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Run_Main.h"
 #include "sound/Sound_DirectX.h"
-#include "sound/Sound_Main.h"
+#include "support/Support_Stream.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +74,7 @@ bool DefineConstants() {
 // Headless, OpenAL Soft's null output stands in for the device, so sounds keep their
 // timing without being heard.
 bool PrepareSounds() {
-    InitSound(platform::GetOptions().headless ? platform::AudioOutput::Null : platform::AudioOutput::Device);
+    InitSound(*platform::ActiveBackend().audio);
     SetGlobalVolume(1);
     return PrepareAllSounds();
 }
@@ -111,11 +110,6 @@ void SaveCarriedLibrary(const std::string& name, const CStream& bytes) {
 }
 
 }  // namespace
-
-RunnerState& Runner() {
-    static RunnerState state;
-    return state;
-}
 
 void ShowStartupError(const std::string& message) { platform::ShowMessageBox(message, true); }
 

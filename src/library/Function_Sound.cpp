@@ -1,4 +1,4 @@
-#include "sound/Function_Sound.h"
+#include "library/Function_Sound.h"
 
 #include <algorithm>
 #include <cstdint>

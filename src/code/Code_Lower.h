@@ -1,0 +1,73 @@
+// Lowering: the last compile step. The checked tree stays the front end; the
+// interpreter runs a flat copy of it, laid out once here. Every node becomes one ROp,
+// the children of a node lie next to each other (child k of `op` is ops[op.first + k]),
+// and each operation carries a code already specialised by what the tree pass learnt
+// (a numbered local, a constant, a variable of self, a script call...), so that the
+// interpreter picks what to do with one switch per node.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "code/Code_Phase3.h"
+#include "code/RValue.h"
+
+namespace quillon {
+
+enum OpCode : uint16_t {
+    // Expressions; the first five are plain values, read in place without side effects.
+    kOpConstant,        // value
+    kOpLocal,           // a `var` local without index: the execution's slot `slot`
+    kOpSelf,            // a user variable of self (unless the name is marked global)
+    kOpArgument,        // argument0 ... argument15: entry `slot` of the argument store
+    kOpBuiltin,         // a built-in variable of self: its getter
+    kOpVariable,        // any other variable: scope child, then up to two index children
+    kOpUnary,
+    kOpBinary,
+    kOpCallBuiltin,     // a call, by the range of its function id
+    kOpCallScript,
+    kOpCallExtension,
+    // Statements (a call is a statement too).
+    kOpBlock,
+    kOpAssign,          // general target: scope and indices resolved at run time
+    kOpAssignLocal,     // target kOpLocal
+    kOpAssignSelf,      // target kOpSelf
+    kOpIf,
+    kOpWhile,
+    kOpDo,
+    kOpFor,
+    kOpRepeat,
+    kOpExit,
+    kOpReturn,
+    kOpBreak,
+    kOpContinue,
+    kOpWith,
+    kOpSwitch,
+    kOpCase,
+    kOpDefault,
+    kOpVar,
+    kOpGlobalVar,
+    kOpEmptyProgram,
+    kOpInvalid,         // neither a statement nor an expression
+};
+
+inline bool IsPlainValue(uint16_t code) { return code <= kOpBuiltin; }
+
+struct ROp {
+    OpCode code = kOpInvalid;
+    int32_t kind = kNodeEmpty;  // the tree node's kind
+    int32_t op = 0;             // operator kind, function id or variable id
+    int32_t scope = 0;          // a fixed variable's scope
+    int32_t slot = -1;          // local slot or argument number, as in the tree
+    int32_t first = 0;          // index of the first child
+    int32_t count = 0;          // number of children
+    int32_t pos = 0;
+    // Where the variable was last found in an instance's list (a lookup hint only).
+    mutable int32_t hint = 0;
+    RValue value;               // kOpConstant
+};
+
+// Lays the tree out into `ops`; the root is ops[0].
+void Lower(const RToken& root, std::vector<ROp>& ops);
+
+}  // namespace quillon

@@ -139,6 +139,24 @@ private:
     }
 }
 
+// The operands of a shaped operation (Code_Lower), read in place; false when either is
+// not a real or a local is not assigned yet, for the general path to handle.
+[[gnu::always_inline]] inline bool ShapedReals(RContext& ctx, const ROp& op, double& a, double& b) {
+    const RVariable& left = ctx.slots[op.left];
+    if (left.id == 0 || !left.value.isReal()) return false;
+    if (op.shape == kShapeLocalLocal) {
+        const RVariable& right = ctx.slots[op.right];
+        if (right.id == 0 || !right.value.isReal()) return false;
+        b = right.value.real();
+    } else {
+        const RValue& constant = Child(ctx, op, 1).value;
+        if (!constant.isReal()) return false;
+        b = constant.real();
+    }
+    a = left.value.real();
+    return true;
+}
+
 struct Reference {
     int64_t scope;
     int32_t id;
@@ -384,6 +402,12 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
 [[gnu::always_inline]] inline int Condition(RContext& ctx, const ROp& op, const char* message, bool& truth) {
     // A comparison of two reals read in place needs no value in between.
     if (op.code == kOpBinary && IsComparison(op.op)) {
+        double a = 0;
+        double b = 0;
+        if (op.shape != kShapeGeneral && ShapedReals(ctx, op, a, b)) {
+            truth = Compare(op.op, a - b);
+            return kCompleted;
+        }
         const ROp& right = Child(ctx, op, 1);
         if (IsPlainValue(right.code)) {
             const RValue* a = PeekPlain(ctx, Child(ctx, op, 0));
@@ -401,17 +425,14 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
     return kCompleted;
 }
 
-// Runs a statement; the counters and sums of loops (`+=` and `-=` of a real read in
-// place, on a real local) are done here without the statement dispatch.
+// Runs a statement; the counters and sums of loops (`+=` and `-=` of a real constant
+// or local on a real local) are done here without the statement dispatch.
 [[gnu::always_inline]] inline int Step(RContext& ctx, const ROp& op, RValue& result) {
-    if (op.code == kOpAssignLocal && (op.op == kTokAddAssign || op.op == kTokSubAssign)) {
-        RVariable& slot = ctx.slots[Child(ctx, op, 0).slot];
-        const RValue* value = PeekPlain(ctx, Child(ctx, op, 1));
-        if (slot.id != 0 && slot.value.isReal() && value && value->isReal()) {
-            slot.value = op.op == kTokAddAssign ? slot.value.real() + value->real()
-                                                : slot.value.real() - value->real();
-            return kCompleted;
-        }
+    double a = 0;
+    double b = 0;
+    if (op.code == kOpAssignLocal && op.shape != kShapeGeneral && ShapedReals(ctx, op, a, b)) {
+        ctx.slots[op.left].value = op.op == kTokAddAssign ? a + b : a - b;
+        return kCompleted;
     }
     return ExecuteStatement(ctx, op, result);
 }
@@ -594,6 +615,12 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
         case kOpVariable:
             return ReadVariable(ctx, op, out);
         case kOpBinary: {
+            double x = 0;
+            double y = 0;
+            if (op.shape != kShapeGeneral && ShapedReals(ctx, op, x, y)) {
+                if (const char* error = ApplyReals(op.op, x, y, out)) return Fail(ctx, Child(ctx, op, 1).pos, error);
+                return kCompleted;
+            }
             const ROp& left = Child(ctx, op, 0);
             const ROp& right = Child(ctx, op, 1);
             RValue leftValue;

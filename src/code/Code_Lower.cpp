@@ -1,6 +1,7 @@
 #include "code/Code_Lower.h"
 
 #include "code/Code_Function.h"
+#include "code/Code_Phase1.h"
 
 namespace quillon {
 
@@ -52,6 +53,20 @@ OpCode CodeOf(const RToken& node) {
     }
 }
 
+// The shape of two operands (an assignment's target and value, or a binary operation's).
+void Shape(const RToken& left, const RToken& right, ROp& op) {
+    if (left.access != kAccessLocal) return;
+    if (right.access == kAccessConstant) {
+        op.shape = kShapeLocalConstant;
+    } else if (right.access == kAccessLocal) {
+        op.shape = kShapeLocalLocal;
+        op.right = right.slot;
+    } else {
+        return;
+    }
+    op.left = left.slot;
+}
+
 // Fills ops[at] from the node and places its children after everything laid out so far.
 void Place(const RToken& node, size_t at, std::vector<ROp>& ops) {
     const size_t first = ops.size();
@@ -66,6 +81,10 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops) {
     op.count = node.count();
     op.pos = node.pos;
     op.value = node.value;
+    const bool counter = node.kind == kNodeAssign && (node.op == kTokAddAssign || node.op == kTokSubAssign);
+    if (node.kind == kNodeBinary || counter) {
+        Shape(node.children[0], node.children[1], op);
+    }
     for (size_t k = 0; k < node.children.size(); ++k) Place(node.children[k], first + k, ops);
 }
 }  // namespace

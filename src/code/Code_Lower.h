@@ -53,8 +53,19 @@ enum OpCode : uint16_t {
 
 inline bool IsPlainValue(uint16_t code) { return code <= kOpBuiltin; }
 
+// The operands of a binary operation, or the target and value of a `+=` or `-=`
+// assignment, when both are known at compile time to be a `var` local and a constant
+// or a second local: the loop counters and sums, which the interpreter then handles
+// without looking at the operand operations.
+enum OperandShape : uint8_t {
+    kShapeGeneral,
+    kShapeLocalConstant,  // left: local slot `left`; right: the second child's value
+    kShapeLocalLocal,     // left: local slot `left`; right: local slot `right`
+};
+
 struct ROp {
     OpCode code = kOpInvalid;
+    OperandShape shape = kShapeGeneral;
     int32_t kind = kNodeEmpty;  // the tree node's kind
     int32_t op = 0;             // operator kind, function id or variable id
     int32_t scope = 0;          // a fixed variable's scope
@@ -62,6 +73,8 @@ struct ROp {
     int32_t first = 0;          // index of the first child
     int32_t count = 0;          // number of children
     int32_t pos = 0;
+    int32_t left = -1;          // operand slots by `shape`
+    int32_t right = -1;
     // Where the variable was last found in an instance's list (a lookup hint only).
     mutable int32_t hint = 0;
     RValue value;               // kOpConstant

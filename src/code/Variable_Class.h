@@ -25,7 +25,13 @@ struct RVariable {
     std::vector<std::vector<RValue>> array;  // rows; element (0,0) lives in `value`
 
     // The element at a flat index, or null when the row or column does not exist.
-    const RValue* Element(int64_t index) const;
+    const RValue* Element(int64_t index) const {
+        if (index == 0) return &value;
+        const size_t row = static_cast<size_t>(index / kArrayDimension);
+        const size_t column = static_cast<size_t>(index % kArrayDimension);
+        if (row >= array.size() || column >= array[row].size()) return nullptr;
+        return &array[row][column];
+    }
     RValue* Element(int64_t index) {
         return const_cast<RValue*>(static_cast<const RVariable*>(this)->Element(index));
     }

@@ -112,15 +112,16 @@ private:
     alignas(RVariable) unsigned char buffer_[kInlineSlots * sizeof(RVariable)];
 };
 
-[[gnu::always_inline]] inline const ROp& Child(const RContext& ctx, const ROp& op, int k) {
-    return ctx.ops[op.first + k];
-}
+const RValue* PeekElement(RContext& ctx, const ROp& op);
 
-// The plain value of a constant, a fixed local, an argument or a user variable of
-// self, read in place; null when the operation needs the general path (or the variable
-// does not exist yet).
+// The plain value of a constant, a fixed local, an argument, a user variable of self
+// or an element of a local at plain indices, read in place; null when the operation
+// needs the general path (or the variable does not exist yet, or an index is wrong:
+// the general path reports that, evaluating the plain indices again).
 [[gnu::always_inline]] inline const RValue* PeekPlain(RContext& ctx, const ROp& op) {
     switch (op.code) {
+        case kOpVariable:
+            return op.localElement ? PeekElement(ctx, op) : nullptr;
         case kOpConstant:
             return &op.value;
         case kOpLocal: {
@@ -139,22 +140,41 @@ private:
     }
 }
 
-// The operands of a shaped operation (Code_Lower), read in place; false when either is
-// not a real or a local is not assigned yet, for the general path to handle.
-[[gnu::always_inline]] inline bool ShapedReals(RContext& ctx, const ROp& op, double& a, double& b) {
-    const RVariable& left = ctx.slots[op.left];
-    if (left.id == 0 || !left.value.isReal()) return false;
-    if (op.shape == kShapeLocalLocal) {
-        const RVariable& right = ctx.slots[op.right];
-        if (right.id == 0 || !right.value.isReal()) return false;
-        b = right.value.real();
-    } else {
-        const RValue& constant = Child(ctx, op, 1).value;
-        if (!constant.isReal()) return false;
-        b = constant.real();
+const RValue* PeekElement(RContext& ctx, const ROp& op) {
+    const RVariable& local = ctx.slots[op.slot];
+    if (local.id == 0) return nullptr;
+    int64_t index = 0;
+    for (int k = 1; k < op.count; ++k) {
+        const RValue* value = PeekPlain(ctx, op.children[k]);
+        if (!value || !value->isReal()) return nullptr;
+        const int64_t i = RoundToInt(value->real());
+        if (i < 0 || i >= kArrayDimension) return nullptr;
+        index = index * kArrayDimension + i;
     }
-    a = left.value.real();
+    return local.Element(index);
+}
+
+// One operand read in place by its kind (Code_Lower); false when it is not a real or
+// a local not assigned yet, for the general path to handle.
+[[gnu::always_inline]] inline bool OperandReal(RContext& ctx, OperandKind kind, int32_t slot, const ROp& operand,
+                                               double& x) {
+    const RValue* value = &operand.value;
+    if (kind == kOperandLocal) {
+        const RVariable& local = ctx.slots[slot];
+        if (local.id == 0) return false;
+        value = &local.value;
+    } else if (kind == kOperandArgument) {
+        value = &Frames().current->values[static_cast<size_t>(slot)];
+    }
+    if (!value->isReal()) return false;
+    x = value->real();
     return true;
+}
+
+// Both operands of an operation whose operand kinds are known, read in place.
+[[gnu::always_inline]] inline bool OperandReals(RContext& ctx, const ROp& op, double& a, double& b) {
+    return op.leftKind != kOperandGeneral && OperandReal(ctx, op.leftKind, op.left, op.children[0], a) &&
+           OperandReal(ctx, op.rightKind, op.right, op.children[1], b);
 }
 
 struct Reference {
@@ -181,10 +201,10 @@ int IndexValue(RContext& ctx, const ROp& op, int64_t& index) {
 int FlatIndex(RContext& ctx, const ROp& op, int64_t& index) {
     index = 0;
     if (op.count < 2) return kCompleted;
-    if (IndexValue(ctx, Child(ctx, op, 1), index) != kCompleted) return kFailed;
+    if (IndexValue(ctx, op.children[1], index) != kCompleted) return kFailed;
     if (op.count < 3) return kCompleted;
     int64_t column = 0;
-    if (IndexValue(ctx, Child(ctx, op, 2), column) != kCompleted) return kFailed;
+    if (IndexValue(ctx, op.children[2], column) != kCompleted) return kFailed;
     index = index * kArrayDimension + column;
     return kCompleted;
 }
@@ -196,7 +216,7 @@ int ResolveReference(RContext& ctx, const ROp& op, Reference& ref) {
         ref.scope = op.scope;
         return kCompleted;
     }
-    const ROp& scope = Child(ctx, op, 0);
+    const ROp& scope = op.children[0];
     if (scope.code == kOpConstant && scope.value.isReal()) {
         ref.scope = RoundToInt(scope.value.real());
     } else {
@@ -293,7 +313,7 @@ int CompoundOperator(int32_t assignOp) {
         return kCompleted;
     }
     if (const char* error = ApplyBinary(CompoundOperator(op.op), current, value, current)) {
-        return Fail(ctx, Child(ctx, op, 1).pos, error);
+        return Fail(ctx, op.children[1].pos, error);
     }
     return kCompleted;
 }
@@ -318,8 +338,8 @@ int AssignInScope(RContext& ctx, const ROp& op, const Reference& ref, RValue val
 // Assignment to a fixed local or to a user variable of self: there is no index and the
 // write always succeeds, so the value goes straight into the variable.
 int AssignDirect(RContext& ctx, const ROp& op) {
-    const ROp& target = Child(ctx, op, 0);
-    const ROp& source = Child(ctx, op, 1);
+    const ROp& target = op.children[0];
+    const ROp& source = op.children[1];
     RValue temp;
     const RValue* value = op.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
     if (!value) {
@@ -347,11 +367,11 @@ int AssignDirect(RContext& ctx, const ROp& op) {
 }
 
 int Assign(RContext& ctx, const ROp& op) {
-    const ROp& target = Child(ctx, op, 0);
+    const ROp& target = op.children[0];
     Reference ref;
     if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
     RValue value;
-    if (EvaluateExpression(ctx, Child(ctx, op, 1), value) != kCompleted) return kFailed;
+    if (EvaluateExpression(ctx, op.children[1], value) != kCompleted) return kFailed;
     const Direct direct = DirectVariable(ctx, target, op.op == kTokAssign);
     if (!direct.applies) return AssignInScope(ctx, op, ref, std::move(value));
     // An indexed local.
@@ -377,7 +397,12 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
     ArgumentSlice slice(argc);
     RValue* args = slice.data();
     for (int i = 0; i < argc; ++i) {
-        if (EvaluateExpression(ctx, Child(ctx, op, i), args[i]) != kCompleted) return kFailed;
+        const ROp& argument = op.children[i];
+        if (const RValue* value = PeekPlain(ctx, argument)) {
+            args[i] = *value;
+        } else if (EvaluateExpression(ctx, argument, args[i]) != kCompleted) {
+            return kFailed;
+        }
     }
     switch (op.code) {
         case kOpCallExtension: {
@@ -391,7 +416,7 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
         }
         default: {
             RValue result;
-            BuiltinFunctions()[static_cast<size_t>(op.op)].handler(ctx.self, ctx.other, argc, args, result);
+            op.handler(ctx.self, ctx.other, argc, args, result);
             out = std::move(result);
             return kCompleted;
         }
@@ -404,13 +429,13 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
     if (op.code == kOpBinary && IsComparison(op.op)) {
         double a = 0;
         double b = 0;
-        if (op.shape != kShapeGeneral && ShapedReals(ctx, op, a, b)) {
+        if (OperandReals(ctx, op, a, b)) {
             truth = Compare(op.op, a - b);
             return kCompleted;
         }
-        const ROp& right = Child(ctx, op, 1);
+        const ROp& right = op.children[1];
         if (IsPlainValue(right.code)) {
-            const RValue* a = PeekPlain(ctx, Child(ctx, op, 0));
+            const RValue* a = PeekPlain(ctx, op.children[0]);
             const RValue* b = PeekPlain(ctx, right);
             if (a && b && a->isReal() && b->isReal()) {
                 truth = Compare(op.op, a->real() - b->real());
@@ -425,16 +450,28 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
     return kCompleted;
 }
 
+[[gnu::always_inline]] inline int Return(RContext& ctx, const ROp& op, RValue& result) {
+    return EvaluateExpression(ctx, op.children[0], result) == kCompleted ? kExitCode : kFailed;
+}
+
 // Runs a statement; the counters and sums of loops (`+=` and `-=` of a real constant
 // or local on a real local) are done here without the statement dispatch.
 [[gnu::always_inline]] inline int Step(RContext& ctx, const ROp& op, RValue& result) {
     double a = 0;
     double b = 0;
-    if (op.code == kOpAssignLocal && op.shape != kShapeGeneral && ShapedReals(ctx, op, a, b)) {
+    if (op.code == kOpAssignLocal && OperandReals(ctx, op, a, b)) {
         ctx.slots[op.left].value = op.op == kTokAddAssign ? a + b : a - b;
         return kCompleted;
     }
+    if (op.code == kOpReturn) return Return(ctx, op, result);
     return ExecuteStatement(ctx, op, result);
+}
+
+[[gnu::always_inline]] inline int Block(RContext& ctx, const ROp& op, RValue& result) {
+    for (int k = 0; k < op.count; ++k) {
+        if (const int code = Step(ctx, op.children[k], result); code != kCompleted) return code;
+    }
+    return kCompleted;
 }
 
 // Loop bodies: break ends the loop normally, continue and normal completion go on,
@@ -446,8 +483,8 @@ bool LeavesLoop(int code, int& completion) {
 }
 
 int While(RContext& ctx, const ROp& op, RValue& result) {
-    const ROp& condition = Child(ctx, op, 0);
-    const ROp& body = Child(ctx, op, 1);
+    const ROp& condition = op.children[0];
+    const ROp& body = op.children[1];
     for (;;) {
         bool truth = false;
         if (Condition(ctx, condition, "Boolean expression expected", truth) != kCompleted) return kFailed;
@@ -458,8 +495,8 @@ int While(RContext& ctx, const ROp& op, RValue& result) {
 }
 
 int DoUntil(RContext& ctx, const ROp& op, RValue& result) {
-    const ROp& body = Child(ctx, op, 0);
-    const ROp& condition = Child(ctx, op, 1);
+    const ROp& body = op.children[0];
+    const ROp& condition = op.children[1];
     for (;;) {
         int completion = kCompleted;
         if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
@@ -470,11 +507,11 @@ int DoUntil(RContext& ctx, const ROp& op, RValue& result) {
 }
 
 int For(RContext& ctx, const ROp& op, RValue& result) {
-    const ROp& condition = Child(ctx, op, 1);
-    const ROp& step = Child(ctx, op, 2);
-    const ROp& body = Child(ctx, op, 3);
+    const ROp& condition = op.children[1];
+    const ROp& step = op.children[2];
+    const ROp& body = op.children[3];
     RValue scratch;
-    if (const int code = ExecuteStatement(ctx, Child(ctx, op, 0), scratch); code != kCompleted) return code;
+    if (const int code = ExecuteStatement(ctx, op.children[0], scratch); code != kCompleted) return code;
     for (;;) {
         bool truth = false;
         if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) return kFailed;
@@ -486,8 +523,8 @@ int For(RContext& ctx, const ROp& op, RValue& result) {
 }
 
 int Repeat(RContext& ctx, const ROp& op, RValue& result) {
-    const ROp& counter = Child(ctx, op, 0);
-    const ROp& body = Child(ctx, op, 1);
+    const ROp& counter = op.children[0];
+    const ROp& body = op.children[1];
     RValue count;
     if (EvaluateExpression(ctx, counter, count) != kCompleted) return kFailed;
     if (count.isString()) return Fail(ctx, counter.pos, "Repeat count must be a number");
@@ -501,8 +538,8 @@ int Repeat(RContext& ctx, const ROp& op, RValue& result) {
 
 int With(RContext& ctx, const ROp& op, RValue& result) {
     RValue target;
-    const ROp& designator = Child(ctx, op, 0);
-    const ROp& body = Child(ctx, op, 1);
+    const ROp& designator = op.children[0];
+    const ROp& body = op.children[1];
     if (EvaluateExpression(ctx, designator, target) != kCompleted) return kFailed;
     if (target.isString()) return Fail(ctx, designator.pos, "Object id expected");
     const int64_t v = RoundToInt(target.real());
@@ -551,17 +588,17 @@ bool CaseMatches(const RValue& value, const RValue& label) {
 
 int Switch(RContext& ctx, const ROp& op, RValue& result) {
     RValue value;
-    if (EvaluateExpression(ctx, Child(ctx, op, 0), value) != kCompleted) return kFailed;
+    if (EvaluateExpression(ctx, op.children[0], value) != kCompleted) return kFailed;
     const int32_t count = op.count;
     int32_t start = count;
     for (int32_t i = 1; i < count; ++i) {
-        const ROp& child = Child(ctx, op, i);
+        const ROp& child = op.children[i];
         if (child.code == kOpDefault) {
             start = i;
             break;
         }
         if (child.code != kOpCase) continue;
-        const ROp& expression = Child(ctx, child, 0);
+        const ROp& expression = child.children[0];
         RValue label;
         const RValue* plain = PeekPlain(ctx, expression);
         if (!plain) {
@@ -574,7 +611,7 @@ int Switch(RContext& ctx, const ROp& op, RValue& result) {
         }
     }
     for (int32_t i = start + 1; i < count; ++i) {
-        const ROp& child = Child(ctx, op, i);
+        const ROp& child = op.children[i];
         if (child.code == kOpCase || child.code == kOpDefault) continue;
         const int code = Step(ctx, child, result);
         if (code == kBreakLoop) return kCompleted;
@@ -613,16 +650,20 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
             if (BuiltinVariableAt(op.op)->getter(ctx.self, 0, out)) return kCompleted;
             return ReadVariable(ctx, op, out);
         case kOpVariable:
+            if (const RValue* value = PeekPlain(ctx, op)) {
+                out = *value;
+                return kCompleted;
+            }
             return ReadVariable(ctx, op, out);
         case kOpBinary: {
             double x = 0;
             double y = 0;
-            if (op.shape != kShapeGeneral && ShapedReals(ctx, op, x, y)) {
-                if (const char* error = ApplyReals(op.op, x, y, out)) return Fail(ctx, Child(ctx, op, 1).pos, error);
+            if (OperandReals(ctx, op, x, y)) {
+                if (const char* error = ApplyReals(op.op, x, y, out)) return Fail(ctx, op.children[1].pos, error);
                 return kCompleted;
             }
-            const ROp& left = Child(ctx, op, 0);
-            const ROp& right = Child(ctx, op, 1);
+            const ROp& left = op.children[0];
+            const ROp& right = op.children[1];
             RValue leftValue;
             RValue rightValue;
             // The left value is read in place only when evaluating the right one has no
@@ -641,7 +682,7 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
             return kCompleted;
         }
         case kOpUnary: {
-            const ROp& operand = Child(ctx, op, 0);
+            const ROp& operand = op.children[0];
             RValue a;
             if (EvaluateExpression(ctx, operand, a) != kCompleted) return kFailed;
             if (const char* error = ApplyUnary(op.op, a, out)) return Fail(ctx, operand.pos, error);
@@ -659,10 +700,7 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
 int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
     switch (op.code) {
         case kOpBlock:
-            for (int k = 0; k < op.count; ++k) {
-                if (const int code = Step(ctx, Child(ctx, op, k), result); code != kCompleted) return code;
-            }
-            return kCompleted;
+            return Block(ctx, op, result);
         case kOpAssign:
             return Assign(ctx, op);
         case kOpAssignLocal:
@@ -674,9 +712,9 @@ int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
             return Call(ctx, op, result);
         case kOpIf: {
             bool truth = false;
-            if (Condition(ctx, Child(ctx, op, 0), "Expression expected", truth) != kCompleted) return kFailed;
-            if (truth) return Step(ctx, Child(ctx, op, 1), result);
-            return op.count > 2 ? Step(ctx, Child(ctx, op, 2), result) : kCompleted;
+            if (Condition(ctx, op.children[0], "Expression expected", truth) != kCompleted) return kFailed;
+            if (truth) return Step(ctx, op.children[1], result);
+            return op.count > 2 ? Step(ctx, op.children[2], result) : kCompleted;
         }
         case kOpWhile:
             return While(ctx, op, result);
@@ -689,7 +727,7 @@ int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
         case kOpExit:
             return kExitCode;
         case kOpReturn:
-            return EvaluateExpression(ctx, Child(ctx, op, 0), result) == kCompleted ? kExitCode : kFailed;
+            return Return(ctx, op, result);
         case kOpBreak:
             return kBreakLoop;
         case kOpContinue:
@@ -705,7 +743,7 @@ int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
         case kOpVar:
             return kCompleted;
         case kOpGlobalVar:
-            for (int k = 0; k < op.count; ++k) MarkGlobal(Child(ctx, op, k).op);
+            for (int k = 0; k < op.count; ++k) MarkGlobal(op.children[k].op);
             return kCompleted;
         default:
             return Fail(ctx, op.pos, "Statement expected.");
@@ -738,14 +776,14 @@ namespace {
         return false;
     }
     LocalSlots slots(code.localIds.size());
-    RContext ctx{self, other, &code, code.ops.data(), slots.data(), nullptr};
+    RContext ctx{self, other, &code, slots.data(), nullptr};
     const ROp& root = code.ops[0];
     ++nesting;
     int completion = kCompleted;
     if (code.kind == CCode::kExpression) {
         completion = EvaluateExpression(ctx, root, result);
     } else if (root.code == kOpBlock) {
-        completion = ExecuteStatement(ctx, root, result);
+        completion = Block(ctx, root, result);
     } else if (root.code != kOpEmptyProgram) {
         completion = Fail(ctx, root.pos, "This is not a program.");
     }

@@ -32,7 +32,6 @@ struct RContext {
     CInstance* self;
     CInstance* other;
     const CCode* code;
-    const ROp* ops;  // code->ops
     // One slot per local numbered by the tree pass (code->localIds); a slot whose id
     // is 0 has not been assigned yet.
     RVariable* slots;

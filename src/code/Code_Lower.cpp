@@ -1,6 +1,7 @@
 #include "code/Code_Lower.h"
 
-#include "code/Code_Function.h"
+#include <algorithm>
+
 #include "code/Code_Phase1.h"
 
 namespace quillon {
@@ -53,45 +54,61 @@ OpCode CodeOf(const RToken& node) {
     }
 }
 
-// The shape of two operands (an assignment's target and value, or a binary operation's).
-void Shape(const RToken& left, const RToken& right, ROp& op) {
-    if (left.access != kAccessLocal) return;
-    if (right.access == kAccessConstant) {
-        op.shape = kShapeLocalConstant;
-    } else if (right.access == kAccessLocal) {
-        op.shape = kShapeLocalLocal;
-        op.right = right.slot;
-    } else {
-        return;
+OperandKind KindOf(const RToken& operand) {
+    switch (operand.access) {
+        case kAccessLocal: return kOperandLocal;
+        case kAccessConstant: return kOperandConstant;
+        case kAccessArgument: return kOperandArgument;
+        default: return kOperandGeneral;
     }
-    op.left = left.slot;
 }
 
-// Fills ops[at] from the node and places its children after everything laid out so far.
-void Place(const RToken& node, size_t at, std::vector<ROp>& ops) {
+// The operand kinds of an assignment's target and value, or of a binary operation's.
+void Operands(const RToken& left, const RToken& right, ROp& op) {
+    const OperandKind leftKind = KindOf(left);
+    const OperandKind rightKind = KindOf(right);
+    if (leftKind == kOperandGeneral || rightKind == kOperandGeneral) return;
+    op.leftKind = leftKind;
+    op.rightKind = rightKind;
+    op.left = left.slot;
+    op.right = right.slot;
+}
+
+// Fills ops[at] from the node and places its children after everything laid out so
+// far; `firsts` receives the index of each operation's first child.
+void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<size_t>& firsts) {
     const size_t first = ops.size();
     ops.resize(first + node.children.size());
+    firsts.resize(ops.size());
+    firsts[at] = first;
     ROp& op = ops[at];
     op.code = CodeOf(node);
     op.kind = node.kind;
     op.op = node.op;
     op.scope = node.scope;
     op.slot = node.slot;
-    op.first = static_cast<int32_t>(first);
     op.count = node.count();
     op.pos = node.pos;
     op.value = node.value;
+    if (op.code == kOpCallBuiltin) op.handler = BuiltinFunctions()[static_cast<size_t>(node.op)].handler;
+    if (node.kind == kNodeVariable && node.slot >= 0 && node.count() > 1 &&
+        std::all_of(node.children.begin() + 1, node.children.end(),
+                    [](const RToken& index) { return index.access != kAccessGeneral; })) {
+        op.localElement = true;
+    }
     const bool counter = node.kind == kNodeAssign && (node.op == kTokAddAssign || node.op == kTokSubAssign);
     if (node.kind == kNodeBinary || counter) {
-        Shape(node.children[0], node.children[1], op);
+        Operands(node.children[0], node.children[1], op);
     }
-    for (size_t k = 0; k < node.children.size(); ++k) Place(node.children[k], first + k, ops);
+    for (size_t k = 0; k < node.children.size(); ++k) Place(node.children[k], first + k, ops, firsts);
 }
 }  // namespace
 
 void Lower(const RToken& root, std::vector<ROp>& ops) {
     ops.assign(1, ROp());
-    Place(root, 0, ops);
+    std::vector<size_t> firsts(1);
+    Place(root, 0, ops, firsts);
+    for (size_t i = 0; i < ops.size(); ++i) ops[i].children = ops.data() + firsts[i];
 }
 
 }  // namespace quillon

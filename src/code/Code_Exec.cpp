@@ -140,18 +140,22 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
     }
 }
 
+// An array index read in place: a plain real within the bounds.
+bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
+    const RValue* value = PeekPlain(ctx, op);
+    if (!value || !value->isReal()) return false;
+    index = RoundToInt(value->real());
+    return index >= 0 && index < kArrayDimension;
+}
+
 const RValue* PeekElement(RContext& ctx, const ROp& op) {
     const RVariable& local = ctx.slots[op.slot];
-    if (local.id == 0) return nullptr;
-    int64_t index = 0;
-    for (int k = 1; k < op.count; ++k) {
-        const RValue* value = PeekPlain(ctx, op.children[k]);
-        if (!value || !value->isReal()) return nullptr;
-        const int64_t i = RoundToInt(value->real());
-        if (i < 0 || i >= kArrayDimension) return nullptr;
-        index = index * kArrayDimension + i;
-    }
-    return local.Element(index);
+    int64_t first = 0;
+    if (local.id == 0 || !PeekIndex(ctx, op.children[1], first)) return nullptr;
+    if (op.count < 3) return local.Element(0, static_cast<size_t>(first));
+    int64_t second = 0;
+    if (!PeekIndex(ctx, op.children[2], second)) return nullptr;
+    return local.Element(static_cast<size_t>(first), static_cast<size_t>(second));
 }
 
 // One operand read in place by its kind (Code_Lower); false when it is not a real or
@@ -522,6 +526,40 @@ int For(RContext& ctx, const ROp& op, RValue& result) {
     }
 }
 
+// A counted `for` (Code_Lower): while the counter and the limit are reals, the test and
+// the step are done here; otherwise they go the general way, with its messages.
+int CountedFor(RContext& ctx, const ROp& op, RValue& result) {
+    const ROp& condition = op.children[1];
+    const ROp& step = op.children[2];
+    const ROp& body = op.children[3];
+    RValue scratch;
+    if (const int code = ExecuteStatement(ctx, op.children[0], scratch); code != kCompleted) return code;
+    RVariable& counter = ctx.slots[condition.left];
+    const RVariable* limitLocal = condition.rightKind == kOperandLocal ? &ctx.slots[condition.right] : nullptr;
+    const double limitConstant = condition.children[1].value.real();
+    const double amount = step.children[1].value.real();
+    const bool adds = step.op == kTokAddAssign;
+    const int32_t comparison = condition.op;
+    for (;;) {
+        bool truth = false;
+        if (counter.id != 0 && counter.value.isReal() &&
+            (!limitLocal || (limitLocal->id != 0 && limitLocal->value.isReal()))) {
+            const double limit = limitLocal ? limitLocal->value.real() : limitConstant;
+            truth = Compare(comparison, counter.value.real() - limit);
+        } else if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
+            return kFailed;
+        }
+        if (!truth) return kCompleted;
+        int completion = kCompleted;
+        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
+        if (counter.id != 0 && counter.value.isReal()) {
+            counter.value = adds ? counter.value.real() + amount : counter.value.real() - amount;
+        } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
+            return code;
+        }
+    }
+}
+
 int Repeat(RContext& ctx, const ROp& op, RValue& result) {
     const ROp& counter = op.children[0];
     const ROp& body = op.children[1];
@@ -721,7 +759,7 @@ int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
         case kOpDo:
             return DoUntil(ctx, op, result);
         case kOpFor:
-            return For(ctx, op, result);
+            return op.counted ? CountedFor(ctx, op, result) : For(ctx, op, result);
         case kOpRepeat:
             return Repeat(ctx, op, result);
         case kOpExit:

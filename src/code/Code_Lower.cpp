@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "code/Code_Phase1.h"
+#include "code/Code_Operator.h"
 
 namespace quillon {
 
@@ -74,6 +74,21 @@ void Operands(const RToken& left, const RToken& right, ROp& op) {
     op.right = right.slot;
 }
 
+bool IsRealConstant(const RToken& node) { return node.access == kAccessConstant && node.value.isReal(); }
+
+// for (...; v < limit; v += constant): v a `var` local, the limit a real constant or a local.
+bool IsCounted(const RToken& node) {
+    const RToken& condition = node.children[1];
+    const RToken& step = node.children[2];
+    if (condition.kind != kNodeBinary || !IsComparison(condition.op)) return false;
+    const RToken& counter = condition.children[0];
+    const RToken& limit = condition.children[1];
+    if (counter.access != kAccessLocal || !(IsRealConstant(limit) || limit.access == kAccessLocal)) return false;
+    return step.kind == kNodeAssign && (step.op == kTokAddAssign || step.op == kTokSubAssign) &&
+           step.children[0].access == kAccessLocal && step.children[0].slot == counter.slot &&
+           IsRealConstant(step.children[1]);
+}
+
 // Fills ops[at] from the node and places its children after everything laid out so
 // far; `firsts` receives the index of each operation's first child.
 void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<size_t>& firsts) {
@@ -90,6 +105,7 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<siz
     op.count = node.count();
     op.pos = node.pos;
     op.value = node.value;
+    op.counted = node.kind == kNodeFor && IsCounted(node);
     if (op.code == kOpCallBuiltin) op.handler = BuiltinFunctions()[static_cast<size_t>(node.op)].handler;
     if (node.kind == kNodeVariable && node.slot >= 0 && node.count() > 1 &&
         std::all_of(node.children.begin() + 1, node.children.end(),

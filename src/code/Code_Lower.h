@@ -70,6 +70,9 @@ struct ROp {
     OperandKind leftKind = kOperandGeneral;
     OperandKind rightKind = kOperandGeneral;
     bool localElement = false;  // a variable: an element of local slot `slot` at plain indices
+    // A `for` counting a local: the condition compares the local (left operand) with a
+    // constant or a local, and the step adds or subtracts a real constant to it.
+    bool counted = false;
     int32_t kind = kNodeEmpty;  // the tree node's kind
     int32_t op = 0;             // operator kind, function id or variable id
     int32_t scope = 0;          // a fixed variable's scope

@@ -26,9 +26,11 @@ struct RVariable {
 
     // The element at a flat index, or null when the row or column does not exist.
     const RValue* Element(int64_t index) const {
-        if (index == 0) return &value;
-        const size_t row = static_cast<size_t>(index / kArrayDimension);
-        const size_t column = static_cast<size_t>(index % kArrayDimension);
+        return Element(static_cast<size_t>(index / kArrayDimension), static_cast<size_t>(index % kArrayDimension));
+    }
+    // The same by row and column.
+    const RValue* Element(size_t row, size_t column) const {
+        if (row == 0 && column == 0) return &value;
         if (row >= array.size() || column >= array[row].size()) return nullptr;
         return &array[row][column];
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Builtin_Tables.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -34,9 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quillon_bench PROGRAM [NAME=SCRIPT ...] [--instances=N]\n");
         return 2;
     }
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
 
     CRoomInstances room;
     SetCurrentInstances(&room);

@@ -506,50 +506,55 @@ int DoUntil(RContext& ctx, const ROp& op, RValue& result) {
     }
 }
 
+// A counted `for` (Code_Lower) tests and steps its counter here while the counter and
+// the limit are reals; otherwise, and in every other `for`, the test and the step go
+// the general way, with its messages.
+struct Counter {
+    RVariable* local = nullptr;  // null: not a counted loop
+    const RVariable* limitLocal = nullptr;
+    double limitConstant = 0;
+    double amount = 0;
+    bool adds = true;
+    int32_t comparison = 0;
+
+    Counter(RContext& ctx, const ROp& loop) {
+        if (!loop.counted) return;
+        const ROp& condition = loop.children[1];
+        const ROp& step = loop.children[2];
+        local = &ctx.slots[condition.left];
+        if (condition.rightKind == kOperandLocal) limitLocal = &ctx.slots[condition.right];
+        limitConstant = condition.children[1].value.real();
+        amount = step.children[1].value.real();
+        adds = step.op == kTokAddAssign;
+        comparison = condition.op;
+    }
+    bool Real() const { return local && local->id != 0 && local->value.isReal(); }
+    // False when the test must go the general way.
+    bool Test(bool& truth) const {
+        if (!Real() || (limitLocal && (limitLocal->id == 0 || !limitLocal->value.isReal()))) return false;
+        truth = Compare(comparison, local->value.real() - (limitLocal ? limitLocal->value.real() : limitConstant));
+        return true;
+    }
+};
+
 int For(RContext& ctx, const ROp& op, RValue& result) {
     const ROp& condition = op.children[1];
     const ROp& step = op.children[2];
     const ROp& body = op.children[3];
     RValue scratch;
     if (const int code = ExecuteStatement(ctx, op.children[0], scratch); code != kCompleted) return code;
+    const Counter counter(ctx, op);
     for (;;) {
         bool truth = false;
-        if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) return kFailed;
-        if (!truth) return kCompleted;
-        int completion = kCompleted;
-        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
-        if (const int code = Step(ctx, step, scratch); code != kCompleted) return code;
-    }
-}
-
-// A counted `for` (Code_Lower): while the counter and the limit are reals, the test and
-// the step are done here; otherwise they go the general way, with its messages.
-int CountedFor(RContext& ctx, const ROp& op, RValue& result) {
-    const ROp& condition = op.children[1];
-    const ROp& step = op.children[2];
-    const ROp& body = op.children[3];
-    RValue scratch;
-    if (const int code = ExecuteStatement(ctx, op.children[0], scratch); code != kCompleted) return code;
-    RVariable& counter = ctx.slots[condition.left];
-    const RVariable* limitLocal = condition.rightKind == kOperandLocal ? &ctx.slots[condition.right] : nullptr;
-    const double limitConstant = condition.children[1].value.real();
-    const double amount = step.children[1].value.real();
-    const bool adds = step.op == kTokAddAssign;
-    const int32_t comparison = condition.op;
-    for (;;) {
-        bool truth = false;
-        if (counter.id != 0 && counter.value.isReal() &&
-            (!limitLocal || (limitLocal->id != 0 && limitLocal->value.isReal()))) {
-            const double limit = limitLocal ? limitLocal->value.real() : limitConstant;
-            truth = Compare(comparison, counter.value.real() - limit);
-        } else if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
+        if (!counter.Test(truth) && Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
             return kFailed;
         }
         if (!truth) return kCompleted;
         int completion = kCompleted;
         if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
-        if (counter.id != 0 && counter.value.isReal()) {
-            counter.value = adds ? counter.value.real() + amount : counter.value.real() - amount;
+        if (counter.Real()) {
+            const double value = counter.local->value.real();
+            counter.local->value = counter.adds ? value + counter.amount : value - counter.amount;
         } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
             return code;
         }
@@ -755,7 +760,7 @@ int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
         case kOpDo:
             return DoUntil(ctx, op, result);
         case kOpFor:
-            return op.counted ? CountedFor(ctx, op, result) : For(ctx, op, result);
+            return For(ctx, op, result);
         case kOpRepeat:
             return Repeat(ctx, op, result);
         case kOpExit:

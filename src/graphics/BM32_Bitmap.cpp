@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <cstdlib>
 
+#include "platform/Platform_File.h"
+#include "platform/Platform_Png.h"
 #include "runner/Support_Stream.h"
 
 namespace quillon {
@@ -155,6 +158,19 @@ bool TBitmap32::Read(CStream& stream) {
     height = h;
     pixels = std::move(data);
     return true;
+}
+
+bool TBitmap32::SavePng(const std::string& fileName) const {
+    if (width < 1 || height < 1 || pixels.size() != size_t(width) * size_t(height) * 4) return false;
+    std::vector<uint8_t> rgba(pixels.size());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        rgba[i] = pixels[i + 2];
+        rgba[i + 1] = pixels[i + 1];
+        rgba[i + 2] = pixels[i];
+        rgba[i + 3] = pixels[i + 3];
+    }
+    const std::optional<std::string> file = platform::EncodePng(width, height, rgba);
+    return file && platform::ReplaceFile(fileName, *file);
 }
 
 }  // namespace quillon

@@ -12,6 +12,9 @@
 #include "library/Function_Resource.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Function_Instance.h"
+#include "runtime/Motion_Grid.h"
+#include "runtime/Motion_Potential.h"
+#include "runtime/Run_Handle_Collision.h"
 #include "runtime/Room_Main.h"
 
 namespace quillon {
@@ -60,6 +63,9 @@ void RegisterBuiltinFunctions() {
     AddFunctions(EventFunctions());
     AddFunctions(RoomFunctions());
     AddFunctions(InstanceFunctions());
+    AddFunctions(CollisionFunctions());
+    AddFunctions(PathFunctions());
+    AddFunctions(GridFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

@@ -226,6 +226,8 @@ double SnapToInteger(double value) {
     return std::fabs(value - nearest) < 0.0001 ? nearest : value;
 }
 
+}  // namespace
+
 double PointDirection(double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
@@ -237,6 +239,8 @@ double PointDirection(double x1, double y1, double x2, double y2) {
     if (dy < 0) return 90;
     return 0;
 }
+
+namespace {
 
 // kMin 1 for min, 0 for max. While the result is a real, the real fields compare; while
 // it is a string, the texts do (a real then counts as the empty text).

@@ -24,6 +24,11 @@ std::array<std::vector<std::vector<int32_t>>, kEventTypeCount>& Tables() {
     return tables;
 }
 
+std::vector<std::pair<int32_t, int32_t>>& Pairs() {
+    static std::vector<std::pair<int32_t, int32_t>> pairs;
+    return pairs;
+}
+
 const std::vector<int32_t>& NoObjects() {
     static const std::vector<int32_t> none;
     return none;
@@ -247,8 +252,20 @@ void BuildEventTables() {
             }
         }
     }
+    auto collides = [](int32_t object, int32_t with) {
+        int32_t number = with;
+        return OwnerOf(object, ev_collision, number) >= 0;
+    };
+    Pairs().clear();
+    for (int32_t i = 0; i < Objects().Count(); ++i) {
+        if (!Objects().Exists(i)) continue;
+        for (int32_t c = i; c < Objects().Count(); ++c) {
+            if (Objects().Exists(c) && (collides(i, c) || collides(c, i))) Pairs().emplace_back(i, c);
+        }
+    }
 }
 
+const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() { return Pairs(); }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number) {
     if (!self) return;

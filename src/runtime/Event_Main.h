@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -20,6 +21,11 @@ constexpr int32_t kTimeLineEventType = 100000;
 // Builds the tables from the objects: for every event type and number, the ascending
 // object indices whose object or an ancestor has that event with an action.
 void BuildEventTables();
+
+// The collision pair list built with the tables: every pair of object indices (i, c),
+// i <= c, ascending by i then c, where either has a collision event with the other
+// (parents included).
+const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs();
 
 // Runs self's event (with inheritance) for self and other. Nothing when a room change
 // is pending or self is null.

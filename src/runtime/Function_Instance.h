@@ -1,8 +1,7 @@
-// The game control functions that need no collision shapes: finding and counting
-// instances, creating, copying, changing, destroying, deactivating and activating them,
-// simple motion of the calling instance, and distances between boxes and points.
-// The functions that test shapes (instance_position, position_*, move_random, ...)
-// join with collision masks.
+// The game control functions: finding and counting instances (also by a point of
+// their shape), creating, copying, changing, destroying, deactivating and activating
+// them, simple and random motion of the calling instance, and distances between boxes
+// and points.
 #pragma once
 
 #include <span>

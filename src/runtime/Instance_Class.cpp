@@ -41,6 +41,11 @@ int32_t ParentOf(int32_t objectIndex) {
 // Parent chains come from game data; a cycle must not hang the search.
 constexpr int kMaxAncestors = 100000;
 
+uint64_t& Layout() {
+    static uint64_t version = 0;
+    return version;
+}
+
 CRoomInstances*& Current() {
     static CRoomInstances* lists = nullptr;
     return lists;
@@ -266,6 +271,7 @@ const CSprite* CInstance::MaskSprite() const {
 }
 
 void CInstance::ComputeBoundingBox() {
+    ++Layout();
     const CSprite* sprite = MaskSprite();
     if (!sprite) {
         bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBoundingBox;
@@ -403,6 +409,7 @@ void CRoomInstances::Enter(CInstance* instance) {
 }
 
 void CRoomInstances::BuildLists() {
+    ++Layout();
     exact_.clear();
     family_.clear();
     for (CInstance* instance : instances) Enter(instance);
@@ -449,6 +456,8 @@ const std::vector<CInstance*>& CRoomInstances::Family(int32_t objectIndex) const
     if (objectIndex < 0 || static_cast<size_t>(objectIndex) >= family_.size()) return EmptyList();
     return family_[static_cast<size_t>(objectIndex)];
 }
+
+uint64_t LayoutVersion() { return Layout(); }
 
 CRoomInstances* CurrentInstances() { return Current(); }
 

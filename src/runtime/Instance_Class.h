@@ -152,6 +152,10 @@ private:
     std::vector<std::vector<CInstance*>> family_;
 };
 
+// Grows whenever an instance's bounding box is computed or a room's object lists are
+// rebuilt, so that an index over boxes knows when to look again.
+uint64_t LayoutVersion();
+
 // The current room's lists; none before a room is entered.
 CRoomInstances* CurrentInstances();
 void SetCurrentInstances(CRoomInstances* lists);

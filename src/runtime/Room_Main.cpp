@@ -17,6 +17,7 @@
 #include "runner/Runner_Form.h"
 #include "runner/Support_Stream.h"
 #include "runtime/Event_Main.h"
+#include "runtime/Motion_Grid.h"
 #include "runtime/Run_Main.h"
 
 namespace quillon {
@@ -390,6 +391,7 @@ int32_t CurrentRoomIndex() { return Run().current; }
 void StartGame() {
     BuildEventTables();
     ResetGlobals();
+    ResetMotionState();
     RGameState& state = GameState();
     state.score = 0;
     state.lives = -1;

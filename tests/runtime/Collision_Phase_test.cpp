@@ -1,0 +1,201 @@
+// The collision phase of the step (pairs, both events in order, the solid rule),
+// paths followed in the motion phase, and grid paths.
+#include <gtest/gtest.h>
+
+#include "resources/Path_Main.h"
+#include "runtime/Game_Fixture.h"
+
+namespace quillon {
+namespace {
+
+using test::CodeEvent;
+using test::Object;
+
+constexpr int32_t kCreate = 0, kCollision = 4, kStep = 3, kOther = 7;
+constexpr int32_t kStepEnd = 2, kEndOfPath = 8;
+
+class CollisionPhase : public test::GameTest {
+protected:
+    // Starts a game whose objects all wear an 8 x 8 square with its origin at the top
+    // left, with one room of instances (object, x, y), ids from 100001.
+    void StartWith(std::vector<pack::ObjectRecord> objects, std::vector<std::array<int32_t, 3>> placed) {
+        for (pack::ObjectRecord& object : objects) object.sprite = 0;
+        pack::RoomRecord room;
+        int32_t id = 100000;
+        for (const auto& [object, x, y] : placed) room.instances.push_back({x, y, object, ++id, ""});
+        pack::GameResources game = test::Game(std::move(objects), {room});
+        game.sprites.slots = {pack::Named<pack::SpriteRecord>{"square", test::SquareSprite(8, 0)}};
+        Start(game);
+        Trace().clear();
+    }
+};
+
+TEST_F(CollisionPhase, BothEventsRunPairByPairInListOrder) {
+    StartWith({Object({CodeEvent(kCollision, 1, "trace('p', id, other.id)")}),
+               Object({CodeEvent(kCollision, 0, "trace('q', id, other.id)")}),
+               Object({CodeEvent(kCollision, 2, "trace('s', id, other.id)")})},
+              {{0, 0, 0}, {1, 4, 0}, {1, 50, 0}, {0, 6, 4},
+               // One shared column meets; the third only touches the second's edge.
+               {2, 100, 100}, {2, 107, 100}, {2, 115, 100}});
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(TraceText(),
+              "p 100001 100002 | q 100002 100001 | p 100004 100002 | q 100002 100004 | s 100005 100006 | "
+              "s 100006 100005");
+}
+
+TEST_F(CollisionPhase, SolidInstancesArePutBackBeforeTheEventsAndAgainIfStillMeeting) {
+    pack::ObjectRecord wall = Object({});
+    wall.solid = true;
+    StartWith({Object({CodeEvent(kCreate, 0, "hspeed = 4"), CodeEvent(kCollision, 1, "trace('hit0', x)"),
+                       CodeEvent(kStep, kStepEnd, "trace('end', id, x)")}),
+               wall,
+               Object({CodeEvent(kCreate, 0, "hspeed = 4"), CodeEvent(kCollision, 1, "trace('hit2', x); hspeed = -4"),
+                       CodeEvent(kStep, kStepEnd, "trace('end', id, x)")})},
+              {{0, 0, 0}, {2, 0, 40}, {1, 10, 0}, {1, 10, 40}});
+    ASSERT_TRUE(Steps(1));
+    // The first ball would still overlap after moving on, so it stays put; the second
+    // turned round in its event and moves away.
+    EXPECT_EQ(TraceText(), "hit0 0 | hit2 0 | end 100001 0 | end 100002 -4");
+}
+
+TEST_F(CollisionPhase, AnInstanceDestroyedInItsEventTakesPartInNoFurtherCollision) {
+    StartWith({Object({CodeEvent(kCollision, 1, "trace('a', other.id); instance_destroy()"),
+                       CodeEvent(kCollision, 2, "trace('never a')")}),
+               Object({CodeEvent(kCollision, 0, "trace('b', id)")}),
+               Object({CodeEvent(kCollision, 0, "trace('never c')")})},
+              {{0, 0, 0}, {1, 4, 0}, {1, 2, 0}, {2, 1, 0}});
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(TraceText(), "a 100002 | b 100002");
+}
+
+TEST_F(CollisionPhase, ChildrenRunTheirParentsEventsAlsoForTheOtherObjectsAncestors) {
+    StartWith({Object({CodeEvent(kCollision, 2, "trace('parent event', event_object, other.object_index)")}),
+               Object({}, 0), Object({}), Object({}, 2)},
+              {{1, 0, 0}, {3, 4, 0}});
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(TraceText(), "parent event 0 3");
+}
+
+TEST_F(CollisionPhase, AnInstanceMovedIntoPlaceByAnEventMeetsLaterInTheSameStep) {
+    StartWith({Object({CodeEvent(kCollision, 1, "trace('a', other.id); if (other.id == 100002) (100003).x = 2")}),
+               Object({})},
+              {{0, 0, 0}, {1, 4, 0}, {1, 100, 0}});
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(TraceText(), "a 100002 | a 100003");
+}
+
+// A straight open path from (0, 0) to (100, 0) (length 100), followed by an instance
+// placed at (50, 50) at 25 pixels per step.
+class PathFollowing : public test::GameTest {
+protected:
+    std::string Run(const std::string& create, int steps) {
+        pack::GameResources game = test::Game(
+            {Object({CodeEvent(kCreate, 0, create), CodeEvent(kOther, kEndOfPath, "trace('end', path_position, path_index)"),
+                     CodeEvent(kStep, kStepEnd, "trace(round(x), round(y))")})},
+            {test::Room({0})});
+        game.rooms.slots[0]->record.instances[0].x = 50;
+        game.rooms.slots[0]->record.instances[0].y = 50;
+        pack::PathRecord path;
+        path.closed = false;
+        path.points = {{0, 0, 100}, {100, 0, 100}};
+        game.paths.slots = {pack::Named<pack::PathRecord>{"line", path}, pack::Named<pack::PathRecord>{"empty", {}}};
+        Start(game);
+        EXPECT_TRUE(Steps(steps));
+        return TraceText();
+    }
+};
+
+TEST_F(PathFollowing, SpeedEndActionsScaleAndOrientation) {
+    struct Case {
+        const char* create;
+        const char* trace;
+    } cases[] = {
+        {"path_start(line, 25, 0, false)", "75 50 | 100 50 | 125 50 | end 1 -1 | 150 50 | 150 50"},
+        {"path_start(line, 25, 1, false)", "75 50 | 100 50 | 125 50 | end 0 0 | 50 50 | 75 50"},
+        {"path_start(line, 25, 2, false)", "75 50 | 100 50 | 125 50 | end 0 0 | 150 50 | 175 50"},
+        {"path_start(line, 25, 3, false)", "75 50 | 100 50 | 125 50 | end 1 0 | 150 50 | 125 50"},
+        // Backwards the path starts from its end and, stopping, still ends at position 1.
+        {"path_start(line, -25, 0, false)", "125 50 | 100 50 | 75 50 | end 1 -1 | 150 50 | 150 50"},
+        {"path_start(line, 25, 0, false); path_scale = 2", "75 50 | 100 50 | 125 50 | 150 50 | 175 50"},
+        {"path_start(line, 25, 0, false); path_orientation = 90", "50 25 | 50 0 | 50 -25 | end 1 -1 | 50 -50 | 50 -50"},
+        {"path_start(line, 25, 0, true)", "25 0 | 50 0 | 75 0 | end 1 -1 | 100 0 | 100 0"},
+        {"path_start(line, 25, 0, false); path_end()", "50 50 | 50 50 | 50 50 | 50 50 | 50 50"},
+        {"path_start(empty, 25, 0, false); trace(path_index); path_start(9, 25, 0, false); trace(path_index)",
+         "-1 | -1 | 50 50 | 50 50 | 50 50 | 50 50 | 50 50"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(Run(c.create, 5), c.trace) << c.create;
+        TearDown();
+    }
+}
+
+class GridPath : public test::GameTest {
+protected:
+    // Runs the code in a create event, with a path resource 0 to write, and returns the
+    // path's points as "x,y" joined by spaces.
+    std::string Points(const std::string& code) {
+        pack::GameResources game = test::Game({Object({CodeEvent(kCreate, 0, code)})}, {test::Room({0})});
+        pack::PathRecord path;
+        path.closed = false;
+        path.points = {{1, 2, 100}};
+        game.paths.slots = {pack::Named<pack::PathRecord>{"route", path}};
+        pack::SettingsRecord quiet;
+        quiet.display_errors = false;
+        Start(game, quiet);
+        std::string text;
+        for (const CPath::Point& p : Paths().Get(0)->Points()) {
+            if (!text.empty()) text += ' ';
+            text += std::to_string(int(p.x)) + ',' + std::to_string(int(p.y));
+        }
+        return text;
+    }
+};
+
+// A 5 x 5 maze of 10 x 10 cells, # forbidden:
+//   S . # . .
+//   . . # . .
+//   . # # . .
+//   . . . . #
+//   # # . . G
+constexpr char kMaze[] =
+    "g = mp_grid_create(0, 0, 5, 5, 10, 10); "
+    "mp_grid_add_cell(g, 2, 0); mp_grid_add_cell(g, 2, 1); mp_grid_add_rectangle(g, 10, 20, 29, 29); "
+    "mp_grid_add_cell(g, 4, 3); mp_grid_add_cell(g, 0, 4); mp_grid_add_cell(g, 1, 4); "
+    "mp_grid_add_cell(g, 5, 0); mp_grid_add_cell(g, 0, 5); ";
+
+TEST_F(GridPath, ShortestPathThroughAMazeWalksBackLeftRightUpDown) {
+    EXPECT_EQ(Points(std::string(kMaze) + "trace(mp_grid_path(g, route, 3, 4, 47, 44, false))"),
+              "3,4 5,15 5,25 5,35 15,35 25,35 25,45 35,45 45,45 47,44");
+    EXPECT_EQ(TraceText(), "1");
+}
+
+TEST_F(GridPath, DiagonalsAreTakenButNeverAcrossAForbiddenCorner) {
+    EXPECT_EQ(Points("g = mp_grid_create(0, 0, 3, 3, 10, 10); trace(mp_grid_path(g, route, 5, 5, 25, 25, true))"),
+              "5,5 15,15 25,25 25,25");
+    Trace().clear();
+    // The only way out of the start cell is between two forbidden cells' corners.
+    EXPECT_EQ(Points("g = mp_grid_create(0, 0, 3, 3, 10, 10); mp_grid_add_cell(g, 1, 0); mp_grid_add_cell(g, 0, 1); "
+                     "trace(mp_grid_path(g, route, 5, 5, 25, 25, true))"),
+              "1,2");
+    EXPECT_EQ(TraceText(), "0");
+}
+
+TEST_F(GridPath, StartOrGoalOutsideOrForbiddenLeavesThePathAlone) {
+    EXPECT_EQ(Points(std::string(kMaze) +
+                     "trace(mp_grid_path(g, route, 3, 4, 50, 44, false), mp_grid_path(g, route, 3, 4, 25, 5, false), "
+                     "mp_grid_path(g, route, -1, 4, 47, 44, false), mp_grid_path(g, route, 3, 4, 47, 44, false))"),
+              "3,4 5,15 5,25 5,35 15,35 25,35 25,45 35,45 45,45 47,44");
+    // The search leaves every cell as it was: the same path comes out again.
+    EXPECT_EQ(TraceText(), "0 0 0 1");
+}
+
+TEST_F(GridPath, PlannedLinearPathReachesTheGoalInSteps) {
+    EXPECT_EQ(Points("trace(mp_linear_path(route, 100, 0, 25, false), mp_potential_path(route, 100, 0, 25, 0.5, false), "
+                     "x, y, mp_linear_path(7, 0, 0, 1, false))"),
+              "0,0 25,0 50,0 75,0 100,0");
+    EXPECT_EQ(TraceText(), "1 0 0 0 0");
+}
+
+}  // namespace
+}  // namespace quillon

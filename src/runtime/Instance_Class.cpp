@@ -41,9 +41,14 @@ int32_t ParentOf(int32_t objectIndex) {
 // Parent chains come from game data; a cycle must not hang the search.
 constexpr int kMaxAncestors = 100000;
 
-uint64_t& Layout() {
+uint64_t& Lists() {
     static uint64_t version = 0;
     return version;
+}
+
+std::vector<CInstance*>*& BoxLog() {
+    static std::vector<CInstance*>* log = nullptr;
+    return log;
 }
 
 CRoomInstances*& Current() {
@@ -271,7 +276,7 @@ const CSprite* CInstance::MaskSprite() const {
 }
 
 void CInstance::ComputeBoundingBox() {
-    ++Layout();
+    if (BoxLog()) BoxLog()->push_back(this);
     const CSprite* sprite = MaskSprite();
     if (!sprite) {
         bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBoundingBox;
@@ -409,7 +414,7 @@ void CRoomInstances::Enter(CInstance* instance) {
 }
 
 void CRoomInstances::BuildLists() {
-    ++Layout();
+    ++Lists();
     exact_.clear();
     family_.clear();
     for (CInstance* instance : instances) Enter(instance);
@@ -457,7 +462,9 @@ const std::vector<CInstance*>& CRoomInstances::Family(int32_t objectIndex) const
     return family_[static_cast<size_t>(objectIndex)];
 }
 
-uint64_t LayoutVersion() { return Layout(); }
+uint64_t ListsVersion() { return Lists(); }
+
+void SetBoxChangeLog(std::vector<CInstance*>* log) { BoxLog() = log; }
 
 CRoomInstances* CurrentInstances() { return Current(); }
 

@@ -152,9 +152,12 @@ private:
     std::vector<std::vector<CInstance*>> family_;
 };
 
-// Grows whenever an instance's bounding box is computed or a room's object lists are
-// rebuilt, so that an index over boxes knows when to look again.
-uint64_t LayoutVersion();
+// Grows whenever a room's object lists are rebuilt, so that an index over them knows
+// when its positions no longer hold.
+uint64_t ListsVersion();
+// While a log is set, every instance whose bounding box is computed is appended to it,
+// so that an index over boxes can follow the boxes that change under it.
+void SetBoxChangeLog(std::vector<CInstance*>* log);
 
 // The current room's lists; none before a room is entered.
 CRoomInstances* CurrentInstances();

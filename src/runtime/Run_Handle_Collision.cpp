@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "code/Code_Variable.h"
@@ -234,30 +235,37 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 // A uniform grid over the boxes of the first `count` instances of one object's list,
 // by position in that list. A box that spans many cells is kept apart and offered to
-// every query. The grid is refreshed from the live boxes whenever the layout version
-// moved, so a query always sees the boxes as they are.
+// every query. Boxes that change during the phase (read from the box change log) are
+// kept apart too until there are enough of them to index the grid again; a rebuild of
+// the room's lists indexes everything again. So a query always sees the boxes as they
+// are.
 class BoxGrid {
 public:
+    explicit BoxGrid(const std::vector<CInstance*>& log) : log_(log) {}
+
     void Build(const std::vector<CInstance*>& list, size_t count) {
         entries_.clear();
+        positions_.clear();
         count = std::min(count, list.size());
         double sides = 0;
         for (size_t b = 0; b < count; ++b) {
-            entries_.push_back({list[b], BoxOf(list[b])});
+            entries_.push_back({list[b], BoxOf(list[b]), false});
+            positions_.emplace(list[b], uint32_t(b));
             const Box& box = entries_.back().box;
             sides += double(box.right - box.left + 1) + double(box.bottom - box.top + 1);
         }
         // About one box per cell side keeps both the cells per box and per query low.
         const double mean = count ? sides / (2.0 * double(count)) : 0;
         cell_ = std::clamp<int64_t>(int64_t(mean), 16, 1024);
+        seen_ = log_.size();
+        lists_ = ListsVersion();
         Index();
-        version_ = LayoutVersion();
     }
 
     // The positions after `after` (or all, when after is negative) whose boxes overlap
     // the box, in ascending order.
     void Query(const std::vector<CInstance*>& list, const Box& box, int64_t after, std::vector<uint32_t>& out) {
-        if (version_ != LayoutVersion()) Refresh(list);
+        Refresh(list);
         out.clear();
         const auto take = [&](uint32_t b) {
             if (int64_t(b) > after && Overlap(entries_[b].box, box)) out.push_back(b);
@@ -268,12 +276,14 @@ public:
             for (uint32_t b = 0; b < entries_.size(); ++b) take(b);
             return;
         }
-        for (uint32_t b : wide_) take(b);
+        for (uint32_t b : apart_) take(b);
         for (int64_t c = c0; c <= c1; ++c) {
             for (int64_t r = r0; r <= r1; ++r) {
                 const uint64_t key = Key(c, r);
                 auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<uint64_t, uint32_t>{key, 0});
-                for (; it != cells_.end() && it->first == key; ++it) take(it->second);
+                for (; it != cells_.end() && it->first == key; ++it) {
+                    if (!entries_[it->second].apart) take(it->second);
+                }
             }
         }
         std::sort(out.begin(), out.end());
@@ -281,25 +291,30 @@ public:
     }
 
 private:
-    static constexpr int64_t kMaxCellsPerBox = 16;
-    static constexpr int64_t kMaxQueryCells = 256;
+    static constexpr double kMaxCellsPerBox = 16;
+    static constexpr double kMaxQueryCells = 256;
+    // Changed boxes kept apart before the grid is indexed again: each query scans
+    // them, each indexing sorts all cells.
+    size_t MaxApart() const { return std::max<size_t>(64, entries_.size() / 8); }
 
     struct Entry {
         CInstance* instance;
         Box box;
+        bool apart;  // found through apart_, not through the cells
     };
 
     static uint64_t Key(int64_t c, int64_t r) { return uint64_t(uint32_t(c)) << 32 | uint32_t(r); }
 
     void Index() {
         cells_.clear();
-        wide_.clear();
+        apart_.clear();
         for (uint32_t b = 0; b < entries_.size(); ++b) {
-            const Box& box = entries_[b].box;
-            const int64_t c0 = FloorDiv(box.left, cell_), c1 = FloorDiv(box.right, cell_);
-            const int64_t r0 = FloorDiv(box.top, cell_), r1 = FloorDiv(box.bottom, cell_);
-            if (double(c1 - c0 + 1) * double(r1 - r0 + 1) > kMaxCellsPerBox) {
-                wide_.push_back(b);
+            Entry& entry = entries_[b];
+            const int64_t c0 = FloorDiv(entry.box.left, cell_), c1 = FloorDiv(entry.box.right, cell_);
+            const int64_t r0 = FloorDiv(entry.box.top, cell_), r1 = FloorDiv(entry.box.bottom, cell_);
+            entry.apart = double(c1 - c0 + 1) * double(r1 - r0 + 1) > kMaxCellsPerBox;
+            if (entry.apart) {
+                apart_.push_back(b);
                 continue;
             }
             for (int64_t c = c0; c <= c1; ++c) {
@@ -309,35 +324,53 @@ private:
         std::sort(cells_.begin(), cells_.end());
     }
 
-    // Takes the boxes (and instances, when the lists were rebuilt) as they are now.
+    // Takes the boxes changed since the last look, or the whole list when it was
+    // rebuilt.
     void Refresh(const std::vector<CInstance*>& list) {
-        version_ = LayoutVersion();
-        bool changed = false;
-        if (list.size() < entries_.size()) {
-            entries_.resize(list.size());
-            changed = true;
+        if (lists_ != ListsVersion()) {
+            Build(list, entries_.size());
+            return;
         }
-        for (size_t b = 0; b < entries_.size(); ++b) {
-            const Entry now{list[b], BoxOf(list[b])};
-            if (now.instance != entries_[b].instance || !(now.box == entries_[b].box)) {
-                entries_[b] = now;
-                changed = true;
+        for (; seen_ < log_.size(); ++seen_) {
+            const auto found = positions_.find(log_[seen_]);
+            if (found == positions_.end()) continue;
+            Entry& entry = entries_[found->second];
+            const Box now = BoxOf(entry.instance);
+            if (now == entry.box) continue;
+            entry.box = now;
+            if (!entry.apart) {
+                entry.apart = true;
+                apart_.push_back(found->second);
             }
         }
-        if (changed) Index();
+        if (apart_.size() > MaxApart()) Index();
     }
 
+    const std::vector<CInstance*>& log_;
     std::vector<Entry> entries_;
+    std::unordered_map<const CInstance*, uint32_t> positions_;
     std::vector<std::pair<uint64_t, uint32_t>> cells_;  // (cell, position), sorted
-    std::vector<uint32_t> wide_;
+    std::vector<uint32_t> apart_;
     int64_t cell_ = 16;
-    uint64_t version_ = 0;
+    size_t seen_ = 0;
+    uint64_t lists_ = 0;
+};
+
+// Keeps the box change log set for the length of the phase.
+class BoxChangeLog {
+public:
+    BoxChangeLog() { SetBoxChangeLog(&log); }
+    BoxChangeLog(const BoxChangeLog&) = delete;
+    BoxChangeLog& operator=(const BoxChangeLog&) = delete;
+    ~BoxChangeLog() { SetBoxChangeLog(nullptr); }
+    std::vector<CInstance*> log;
 };
 
 void IndexedScan() {
     CRoomInstances* lists = CurrentInstances();
     if (!lists) return;
-    BoxGrid grid;
+    BoxChangeLog changes;
+    BoxGrid grid(changes.log);
     std::vector<uint32_t> candidates;
     for (const auto& [i, c] : CollisionPairs()) {
         const size_t countI = lists->Exact(i).size();
@@ -352,16 +385,16 @@ void IndexedScan() {
             int64_t after = i == c ? int64_t(a) : -1;
             for (bool again = true; again;) {
                 again = false;
-                const std::vector<CInstance*>& others = lists->Exact(c);
-                grid.Query(others, BoxOf(p), after, candidates);
+                grid.Query(lists->Exact(c), BoxOf(p), after, candidates);
                 for (uint32_t b : candidates) {
-                    const uint64_t version = LayoutVersion();
+                    const size_t logged = changes.log.size();
+                    const uint64_t version = ListsVersion();
                     after = b;
                     // The list may have been rebuilt by an event of this loop.
                     if (b >= lists->Exact(c).size()) break;
                     HandleCollisionPair(p, lists->Exact(c)[b]);
-                    // Events or the solid rule moved something: ask the grid again.
-                    if (version != LayoutVersion()) {
+                    // Events or the solid rule changed a box or the lists: ask again.
+                    if (logged != changes.log.size() || version != ListsVersion()) {
                         again = true;
                         break;
                     }

@@ -27,6 +27,9 @@ constexpr int64_t kMaxMoveSteps = 100000;
 // (reduced into the sub-images, or 0 with a shared mask); null without one.
 const TMask* MaskOf(const CInstance& instance, const CSprite*& sprite) {
     sprite = instance.MaskSprite();
+    // An instance at a position that is not a number is nowhere; rounded, it would
+    // collide as if it stood at the origin.
+    if (std::isnan(instance.x) || std::isnan(instance.y)) return nullptr;
     if (!sprite || sprite->SubimageCount() == 0 || sprite->masks.empty()) return nullptr;
     size_t sub = 0;
     if (sprite->separate_masks) {

@@ -2,8 +2,13 @@
 // paths followed in the motion phase, and grid paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "resources/Path_Main.h"
 #include "runtime/Game_Fixture.h"
+#include "runtime/Instance_Class.h"
+#include "runtime/Run_Handle_Collision.h"
+#include "runtime/Run_Main.h"
 
 namespace quillon {
 namespace {
@@ -82,6 +87,62 @@ TEST_F(CollisionPhase, AnInstanceMovedIntoPlaceByAnEventMeetsLaterInTheSameStep)
               {{0, 0, 0}, {1, 4, 0}, {1, 100, 0}});
     ASSERT_TRUE(Steps(1));
     EXPECT_EQ(TraceText(), "a 100002 | a 100003");
+}
+
+// Sprites 0: an 8 x 8 square, 1: no sub-images, 2: one 0 x 0 sub-image; objects 0, 1,
+// 2 wear them and stand at (0, 0); object 3 (the square) runs the code at (27, 0).
+class BadShapes : public test::GameTest {
+protected:
+    void StartWith(const std::string& code) {
+        std::vector<pack::ObjectRecord> objects = {Object({}), Object({}), Object({}),
+                                                   Object({CodeEvent(kCreate, 0, code)})};
+        for (int32_t i = 0; i < 4; ++i) objects[size_t(i)].sprite = i % 3;
+        pack::GameResources game = test::Game(objects, {test::Room({0, 1, 2, 3})});
+        game.rooms.slots[0]->record.instances[0].x = 20;
+        game.rooms.slots[0]->record.instances[3].x = 27;
+        pack::SpriteRecord empty;
+        pack::SpriteRecord zero;
+        zero.subimages = {pack::ImageRecord{}};
+        zero.masks = {pack::MaskRecord{}};
+        game.sprites.slots = {pack::Named<pack::SpriteRecord>{"square", test::SquareSprite(8, 0)},
+                              pack::Named<pack::SpriteRecord>{"none", empty},
+                              pack::Named<pack::SpriteRecord>{"zero", zero}};
+        Start(game);
+    }
+};
+
+TEST_F(BadShapes, SpritesWithoutPixelsNeverCollide) {
+    StartWith("trace(place_meeting(0, 0, obj1), place_meeting(0, 0, obj2), collision_point(0, 0, obj1, true, false), "
+              "collision_point(0, 0, obj2, true, false), collision_rectangle(-5, -5, 5, 5, obj2, true, false), "
+              "collision_rectangle(-5, -5, 5, 5, obj1, false, false))");
+    // The box test alone still sees the one-pixel box of the sprite without images.
+    EXPECT_EQ(TraceText(), "0 0 -4 -4 -4 100002");
+}
+
+TEST_F(BadShapes, MirroredFlatAndHugeScalesAnswerAtOnce) {
+    // The square of obj0 covers 20..27; the caller, mirrored at 27, covers 20..27 too.
+    StartWith("image_xscale = -1; a = place_meeting(x, y, obj0); image_xscale = 0; b = place_meeting(x, y, obj0); "
+              "image_xscale = 1000000000; c = place_meeting(x, y, obj0); image_xscale = -1000000000; "
+              "d = place_meeting(x, y, obj0); image_yscale = 1000000000; "
+              "with (obj0) { image_xscale = 1000000000; image_yscale = 1000000000 } "
+              "trace(a, b, c, d, place_meeting(x, y, obj0))");
+    // A flat instance covers no cell; two instances of absurd size are not compared
+    // point by point.
+    EXPECT_EQ(TraceText(), "1 0 1 1 0");
+}
+
+TEST_F(BadShapes, AnInstanceAtNoNumberIsNowhere) {
+    StartWith("");
+    CInstance* caller = RoomInstances()[3];
+    CInstance* square = RoomInstances()[0];
+    caller->SetPosition(20, 0);
+    EXPECT_TRUE(InstancesMeet(caller, square, true));
+    caller->SetPosition(std::nan(""), 0);
+    EXPECT_FALSE(InstancesMeet(caller, square, true));
+    EXPECT_FALSE(PointIn(caller, true, 0, 0));
+    EXPECT_TRUE(PlaceFree(square, 20, 0, false));
+    caller->SetHspeed(std::nan(""));
+    EXPECT_TRUE(Steps(2));
 }
 
 // A straight open path from (0, 0) to (100, 0) (length 100), followed by an instance

@@ -29,15 +29,9 @@ TBitmap32 Image(int32_t w, int32_t h, const std::function<bool(int, int)>& solid
 
 TMask Precise(const TBitmap32& image) { return TMask::Build(image, {0, kMaskPrecise, kBoxFullImage, {}}); }
 
+// A placement with the origin at the mask's top left.
 MaskPlacement At(int32_t x, int32_t y, MaskBox box, double xscale = 1, double yscale = 1, double angle = 0) {
-    MaskPlacement p;
-    p.x = x;
-    p.y = y;
-    p.xscale = xscale;
-    p.yscale = yscale;
-    p.angle = angle;
-    p.box = box;
-    return p;
+    return {x, y, 0, 0, xscale, yscale, angle, box};
 }
 
 // 4 x 4 with the cells (i, i) solid.

@@ -29,9 +29,10 @@ TBitmap32 Image(int32_t w, int32_t h, const std::function<bool(int, int)>& solid
 
 TMask Precise(const TBitmap32& image) { return TMask::Build(image, {0, kMaskPrecise, kBoxFullImage, {}}); }
 
-// A placement with the origin at the mask's top left.
-MaskPlacement At(int32_t x, int32_t y, MaskBox box, double xscale = 1, double yscale = 1, double angle = 0) {
-    return {x, y, 0, 0, xscale, yscale, angle, box};
+// A placement, by default with the origin at the mask's top left.
+MaskPlacement At(int32_t x, int32_t y, MaskBox box, double xscale = 1, double yscale = 1, double angle = 0,
+                 int32_t originX = 0, int32_t originY = 0) {
+    return {x, y, originX, originY, xscale, yscale, angle, box};
 }
 
 // 4 x 4 with the cells (i, i) solid.
@@ -78,6 +79,8 @@ TEST(MaskTest, MaskAgainstMaskTable) {
         {"turned 90: beside the tip", Tip(), At(10, 10, {10, 7, 11, 10}, 1, 1, 90), 11, 7, false},
         {"turned 90 and scaled twice: the far tip", Tip(), At(10, 10, {10, 3, 11, 10}, 2, 1, 90), 10, 3, true},
         {"turned 90 and scaled twice: below it", Tip(), At(10, 10, {10, 3, 11, 10}, 2, 1, 90), 10, 5, false},
+        {"turned 90 about the origin (1, 1)", Tip(), At(10, 10, {9, 8, 10, 11}, 1, 1, 90, 1, 1), 9, 8, true},
+        {"turned 90 about the origin (1, 1): beside", Tip(), At(10, 10, {9, 8, 10, 11}, 1, 1, 90, 1, 1), 10, 8, false},
         {"turned -90: the tip points down", Tip(), At(10, 10, {9, 10, 10, 13}, 1, 1, -90), 10, 13, true},
         {"mirrored: the tip lies left of the origin", Tip(), At(10, 10, {5, 10, 10, 11}, -1, 1), 7, 10, true},
         {"mirrored: one further left is past the mask", Tip(), At(10, 10, {5, 10, 10, 11}, -1, 1), 6, 10, false},

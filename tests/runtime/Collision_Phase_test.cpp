@@ -145,8 +145,8 @@ TEST_F(BadShapes, AnInstanceAtNoNumberIsNowhere) {
     EXPECT_TRUE(Steps(2));
 }
 
-// A straight open path from (0, 0) to (100, 0) (length 100), followed by an instance
-// placed at (50, 50) at 25 pixels per step.
+// A straight open path from (0, 0) to (100, 0) (length 100), and the same path closed
+// (length 200), followed by an instance placed at (50, 50).
 class PathFollowing : public test::GameTest {
 protected:
     std::string Run(const std::string& create, int steps) {
@@ -159,7 +159,10 @@ protected:
         pack::PathRecord path;
         path.closed = false;
         path.points = {{0, 0, 100}, {100, 0, 100}};
-        game.paths.slots = {pack::Named<pack::PathRecord>{"line", path}, pack::Named<pack::PathRecord>{"empty", {}}};
+        pack::PathRecord loop = path;
+        loop.closed = true;
+        game.paths.slots = {pack::Named<pack::PathRecord>{"line", path}, pack::Named<pack::PathRecord>{"empty", {}},
+                            pack::Named<pack::PathRecord>{"loop", loop}};
         Start(game);
         EXPECT_TRUE(Steps(steps));
         return TraceText();
@@ -180,6 +183,8 @@ TEST_F(PathFollowing, SpeedEndActionsScaleAndOrientation) {
         {"path_start(line, 25, 0, false); path_scale = 2", "75 50 | 100 50 | 125 50 | 150 50 | 175 50"},
         {"path_start(line, 25, 0, false); path_orientation = 90", "50 25 | 50 0 | 50 -25 | end 1 -1 | 50 -50 | 50 -50"},
         {"path_start(line, 25, 0, true)", "25 0 | 50 0 | 75 0 | end 1 -1 | 100 0 | 100 0"},
+        // There and back again: continuing from the end shifts nothing.
+        {"path_start(loop, 50, 2, false)", "100 50 | 150 50 | 100 50 | end 0 2 | 50 50 | 100 50"},
         {"path_start(line, 25, 0, false); path_end()", "50 50 | 50 50 | 50 50 | 50 50 | 50 50"},
         {"path_start(empty, 25, 0, false); trace(path_index); path_start(9, 25, 0, false); trace(path_index)",
          "-1 | -1 | 50 50 | 50 50 | 50 50 | 50 50 | 50 50"},

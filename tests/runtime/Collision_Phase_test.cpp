@@ -63,6 +63,25 @@ TEST_F(CollisionPhase, SolidInstancesArePutBackBeforeTheEventsAndAgainIfStillMee
     EXPECT_EQ(TraceText(), "hit0 0 | hit2 0 | end 100001 0 | end 100002 -4");
 }
 
+TEST_F(CollisionPhase, AfterARoomChangeIsAskedForNoEventRunsButSolidsAreStillPutBack) {
+    pack::ObjectRecord wall = Object({});
+    wall.solid = true;
+    std::vector<pack::ObjectRecord> objects = {
+        Object({CodeEvent(kCreate, 0, "hspeed = 4"), CodeEvent(kCollision, 1, "trace('a'); room_goto(room1)")}), wall,
+        Object({CodeEvent(kCreate, 0, "hspeed = 4"), CodeEvent(kCollision, 1, "trace('never')")})};
+    for (pack::ObjectRecord& object : objects) object.sprite = 0;
+    pack::RoomRecord room;
+    room.instances = {{0, 0, 0, 100001, ""}, {0, 40, 2, 100002, ""}, {10, 0, 1, 100003, ""}, {10, 40, 1, 100004, ""}};
+    pack::GameResources game = test::Game(objects, {room, pack::RoomRecord{}});
+    game.sprites.slots = {pack::Named<pack::SpriteRecord>{"square", test::SquareSprite(8, 0)}};
+    Start(game);
+    DoStep();
+    EXPECT_EQ(TraceText(), "a");
+    EXPECT_EQ(Control().pending, 1);
+    // The second ball met its wall after the change was asked for: put back all the same.
+    EXPECT_EQ(RoomInstances()[1]->x, 0);
+}
+
 TEST_F(CollisionPhase, AnInstanceDestroyedInItsEventTakesPartInNoFurtherCollision) {
     StartWith({Object({CodeEvent(kCollision, 1, "trace('a', other.id); instance_destroy()"),
                        CodeEvent(kCollision, 2, "trace('never a')")}),

@@ -15,17 +15,16 @@
 #include <random>
 #include <string>
 
-#include "code/Code_Constant.h"
+#include "app/Builtin_Tables.h"
+#include "app/Runner_Form.h"
 #include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
 #include "platform/Platform.h"
-#include "runner/Runner_Form.h"
-#include "runner/Support_Stream.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Handle_Collision.h"
 #include "runtime/Run_Main.h"
+#include "support/Support_Stream.h"
 #include "writer/Game_Writer.h"
 #include "writer/Resource_Writer.h"
 
@@ -148,10 +147,8 @@ Result Run(const pack::Bytes& data, int steps, void (*scan)()) {
 }  // namespace
 
 int main() {
-    platform::GetOptions().headless = true;
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    platform::ChooseBackend(true);
+    RegisterBuiltins();
     AddFunction("count_hit", CountHit, 0);
     std::printf("| instances | solid | steps | events (grid) | events (all pairs) | grid steps/s | all-pairs steps/s "
                 "| speed-up |\n");

@@ -8,7 +8,7 @@
 
 #include "platform/Platform_File.h"
 #include "platform/Platform_Png.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -158,6 +158,14 @@ bool TBitmap32::Read(CStream& stream) {
     height = h;
     pixels = std::move(data);
     return true;
+}
+
+std::unique_ptr<TBitmap32> ReadBitmap(CStream& stream) {
+    if (!stream.ReadBoolean()) return nullptr;
+    std::unique_ptr<CStream> file = stream.ReadCompressed();
+    auto bitmap = std::make_unique<TBitmap32>();
+    if (!bitmap->LoadBmp(file->Bytes())) return nullptr;
+    return bitmap;
 }
 
 bool TBitmap32::SavePng(const std::string& fileName) const {

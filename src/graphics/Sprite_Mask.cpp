@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "graphics/BM32_Bitmap.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -11,7 +11,7 @@
 
 #include "debug/Code_Error.h"
 #include "library/Function_Math.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -1301,5 +1301,15 @@ int CompareValues(const RValue& a, const RValue& b) {
 }
 
 std::span<const FunctionDef> DataStructureFunctions() { return kDataStructureFunctions; }
+
+void ResetDataStructures() {
+    Table<CDS_Stack>() = {};
+    Table<CDS_Queue>() = {};
+    Table<CDS_List>() = {};
+    Table<CDS_Map>() = {};
+    Table<CDS_Priority>() = {};
+    Table<CDS_Grid>() = {};
+    g_precision = 1e-8;
+}
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "debug/Code_Error.h"
+#include "runtime/Instance_Class.h"
 
 namespace quillon {
 
@@ -226,21 +227,6 @@ double SnapToInteger(double value) {
     return std::fabs(value - nearest) < 0.0001 ? nearest : value;
 }
 
-}  // namespace
-
-double PointDirection(double x1, double y1, double x2, double y2) {
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    if (dx != 0) {
-        const double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
-        return a > 0 ? 360 - a : -a;
-    }
-    if (dy > 0) return 270;
-    if (dy < 0) return 90;
-    return 0;
-}
-
-namespace {
 
 // kMin 1 for min, 0 for max. While the result is a real, the real fields compare; while
 // it is a string, the texts do (a real then counts as the empty text).

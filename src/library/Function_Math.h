@@ -30,10 +30,6 @@ uint32_t RandomGetSeed();
 // Seeds from the clock; called when a game starts or restarts.
 void RandomizeSeed();
 
-// The direction from the first point to the second in degrees, 0 .. 360 (0 when they
-// coincide), as `point_direction` answers.
-double PointDirection(double x1, double y1, double x2, double y2);
-
 // The text `string(x)` gives for a real: an integral value without fraction, any other
 // value with two decimals, exponent notation past ten integer digits, "ERROR" for a value
 // that has no such form (infinity, NaN).

@@ -5,7 +5,6 @@
 
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
-#include "library/Function_Math.h"
 #include "resources/Object_Main.h"
 #include "resources/Sprite_Main.h"
 #include "runtime/Event_Main.h"
@@ -17,6 +16,11 @@
 namespace quillon {
 
 namespace {
+RandomDrawFunction& Draw() {
+    static RandomDrawFunction draw = nullptr;
+    return draw;
+}
+
 constexpr double kNoone = -4;
 constexpr double kNearestLimit = 100000;
 constexpr double kNoDistance = 1000000;
@@ -298,8 +302,9 @@ void move_random(CInstance* self, CInstance*, int, RValue* args, RValue&) {
     const int64_t yLow = box ? RoundToInt(self->y - self->bbox_top) : 0;
     const int64_t yHigh = box ? RoundToInt(height + self->y - self->bbox_bottom) : int64_t(height);
     const double hsnap = args[0].real(), vsnap = args[1].real();
+    if (!Draw()) return;
     const auto draw = [](int64_t low, int64_t high, double snap) {
-        double value = double(high > low ? low + RandomDraw(high - low) : low);
+        double value = double(high > low ? low + Draw()(high - low) : low);
         if (snap >= 1) value = snap * std::floor(value / snap);
         return value;
     };
@@ -391,5 +396,7 @@ const FunctionDef kInstanceFunctions[] = {
 }  // namespace
 
 std::span<const FunctionDef> InstanceFunctions() { return kInstanceFunctions; }
+
+void SetRandomDraw(RandomDrawFunction draw) { Draw() = draw; }
 
 }  // namespace quillon

@@ -12,4 +12,10 @@ namespace quillon {
 
 std::span<const FunctionDef> InstanceFunctions();
 
+// move_random draws from the game's one random generator, which the library above
+// keeps; it hands its draw (an integer from 0 to n - 1) down at start-up. Without one,
+// move_random leaves the instance where it is.
+using RandomDrawFunction = int64_t (*)(int64_t n);
+void SetRandomDraw(RandomDrawFunction draw);
+
 }  // namespace quillon

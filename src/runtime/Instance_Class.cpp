@@ -9,7 +9,7 @@
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Sprite_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -75,6 +75,18 @@ int32_t RoundInt(double value) {
     const int64_t rounded = RoundToInt(value);
     return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
+}
+
+double PointDirection(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (dx != 0) {
+        const double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
+        return a > 0 ? 360 - a : -a;
+    }
+    if (dy > 0) return 270;
+    if (dy < 0) return 90;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------
@@ -678,6 +690,12 @@ void RegisterInstanceVariables() {
     for (const InstanceVariableDef& def : kInstanceVariables) {
         AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
     }
+}
+
+void ResetInstances() {
+    SetCurrentInstances(nullptr);
+    RoomInstances().clear();
+    SetObjectParentLookup(nullptr);
 }
 
 }  // namespace quillon

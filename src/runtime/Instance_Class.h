@@ -167,6 +167,9 @@ void SetCurrentInstances(CRoomInstances* lists);
 // stand-alone list that tests may fill with instances they own.
 std::vector<CInstance*>& RoomInstances();
 
+// No current room, an empty stand-alone instance list and no parent look-up.
+void ResetInstances();
+
 // The instance with this id through the two-entry position cache; null when there is
 // none. Reads also skip a destroyed instance.
 CInstance* FindInstanceById(int32_t id, bool forRead);
@@ -185,5 +188,9 @@ void RegisterInstanceVariables();
 
 // Real-to-integer conversion of the runtime: nearest, halves to even, within int32.
 int32_t RoundInt(double value);
+
+// The direction from the first point to the second in degrees, 0 .. 360 (0 when they
+// coincide), as `point_direction` answers and the planners turn.
+double PointDirection(double x1, double y1, double x2, double y2);
 
 }  // namespace quillon

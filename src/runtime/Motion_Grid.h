@@ -2,7 +2,7 @@
 // shortest path between two cells, breadth first, with or without diagonal moves.
 //
 // RMotionState holds all motion-planning state of the running game (the grids and the
-// potential-field settings); it is reset when a game starts.
+// potential-field settings); every game start renews it through the reset point.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "debug/Code_Error.h"
-#include "library/Function_Math.h"
 #include "resources/Path_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Motion_Grid.h"

@@ -3,7 +3,6 @@
 #include "graphics/Sprite_Mask.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cmath>

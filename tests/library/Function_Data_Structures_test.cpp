@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "library/Builtin_Call.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 namespace {

@@ -267,6 +267,11 @@ void BuildEventTables() {
 
 const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() { return Pairs(); }
 
+void ResetEventTables() {
+    Tables() = {};
+    Pairs().clear();
+}
+
 void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number) {
     if (!self) return;
     PerformEventObject(self, other, self->object_index, type, number);

@@ -21,6 +21,8 @@ constexpr int32_t kTimeLineEventType = 100000;
 // Builds the tables from the objects: for every event type and number, the ascending
 // object indices whose object or an ancestor has that event with an action.
 void BuildEventTables();
+// Empties the tables, as before any game was started.
+void ResetEventTables();
 
 // The collision pair list built with the tables: every pair of object indices (i, c),
 // i <= c, ascending by i then c, where either has a collision event with the other

@@ -14,6 +14,7 @@
 #include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
+#include "library/Function_Sound.h"
 #include "resources/Background_Main.h"
 #include "resources/Constant_Main.h"
 #include "resources/Extension_Main.h"
@@ -37,6 +38,7 @@
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
+#include "sound/Sound_DirectX.h"
 #include "support/Store_Reset.h"
 
 namespace quillon {
@@ -49,6 +51,7 @@ void RegisterBuiltins() {
         AddFunctions(FileFunctionTable());
         AddFunctions(ResourceFunctions());
         AddFunctions(MiscFunctionTable());
+        AddFunctions(SoundFunctions());
         AddFunctions(EventFunctions());
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
@@ -89,6 +92,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, ClearExtensionFunctions);
     AddStore(ResetScope::kAll, [] { SetResourceNameFinder(nullptr); });
     AddStore(ResetScope::kAll, ResetGameConstants);
+    AddStore(ResetScope::kAll, FinishSound);
     AddStore(ResetScope::kAll, [] {
         Sprites().Clear();
         Sounds().Clear();

@@ -24,6 +24,7 @@
 #include "runtime/Motion_Potential.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Handle_Collision.h"
+#include "sound/Sound_DirectX.h"
 
 namespace quillon {
 
@@ -295,6 +296,7 @@ void RunGame() {
         } catch (const std::exception&) {
             // A step that fails unexpectedly is dropped; the game goes on.
         }
+        UpdateSound();
         ++stepsRun;
         if (control.max_steps && stepsRun >= *control.max_steps) RequestChange(kChangeEndGame);
         if (platform::StopRequested()) RequestChange(kChangeEndGame);

@@ -434,7 +434,8 @@ void StartRoom(int32_t room, bool gameStart) {
         for (CInstance* instance : lists.instances) {
             if (instance->id == carried->id) instance->destroyed = true;
         }
-        CInstance* arrived = lists.AddInstance(carried->object_index, carried->x, carried->y);
+        NextInstanceId();  // adding an instance uses up an id even when it keeps its own
+        CInstance* arrived = lists.AddInstanceWithId(carried->id, carried->object_index, carried->x, carried->y);
         arrived->CopyFrom(*carried);
     }
     run.carried.clear();
@@ -499,7 +500,7 @@ bool TransitionExists(int32_t kind) {
 }  // namespace
 
 bool SaveGame(const std::string& fileName) {
-    if (SecureMode() && fileName.find_first_of("\\/") != std::string::npos) {
+    if (SecureModeRefuses(fileName)) {
         ReportRuntimeError("In secure mode you cannot save game to file " + fileName, false);
         return false;
     }

@@ -307,6 +307,42 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolderWithItsMessage)
     EXPECT_EQ(Call("registry_exists_ext", {Str("Software\\X"), Str("n")}).real(), 0);
 }
 
+// A drive prefix without a slash ("C:x") still names a file on that drive, which the
+// path layer keeps under the data folder, outside the game's folder.
+TEST_F(FileFunctions, SecureModeTreatsADrivePrefixAsAPath) {
+    WriteFile("a.txt", "a");
+    SecureMode() = true;
+    struct Case { std::function<RValue()> call; std::string message; };
+    const Case cases[] = {
+        {[] { return Call("directory_create", {Str("C:")}); }, "In Secure mode you cannot create directory C:"},
+        {[] { return Call("directory_create", {Str("z:sub")}); }, "In Secure mode you cannot create directory z:sub"},
+        {[] { return Call("file_text_open_write", {Str("C:x")}); }, "In secure mode you cannot write file C:x"},
+        {[] { return Call("file_text_open_append", {Str("c:x")}); }, "In secure mode you cannot append to file c:x"},
+        {[] { return Call("file_open_write", {Str("C:x")}); }, "In secure mode you cannot write file C:x"},
+        {[] { return Call("file_open_append", {Str("C:x")}); }, "In secure mode you cannot append to file C:x"},
+        {[] { return Call("file_bin_open", {Str("C:x"), 1}); }, "In secure mode you cannot write file C:x"},
+        {[] { return Call("file_copy", {Str("a.txt"), Str("C:x")}); }, "In Secure mode you cannot copy file a.txt to C:x"},
+        {[] { return Call("file_rename", {Str("a.txt"), Str("C:x")}); }, "In Secure mode you cannot rename file a.txt into C:x"},
+        {[] { return Call("file_delete", {Str("C:x")}); }, "In Secure mode you cannot delete file C:x"},
+        {[] { return Call("ini_open", {Str("c:x.ini")}); }, "INI files must be located in the same directory as the program"},
+    };
+    for (const Case& c : cases) {
+        ClearErrors();
+        RValue result = c.call();
+        EXPECT_EQ(ReportedError(), c.message);
+        EXPECT_LE(result.real(), 0) << c.message;
+    }
+    Call("ini_write_string", {Str("s"), Str("k"), Str("v")});
+    Call("ini_close");
+    EXPECT_FALSE(fs::exists("data/quillon")) << "something was written on a drive";
+    EXPECT_EQ(ReadFile("a.txt"), "a");
+    // A colon elsewhere in a name is no drive.
+    ClearErrors();
+    Call("file_text_close", {Call("file_text_open_write", {Str("ab:c")})});
+    EXPECT_EQ(ReportedError(), "");
+    EXPECT_TRUE(fs::exists("ab:c"));
+}
+
 TEST_F(FileFunctions, SecureModeAllowsBareNamesReadingAndTheGamesOwnKey) {
     fs::create_directory("sub");
     WriteFile("sub/x.txt", "x");
@@ -505,6 +541,16 @@ TEST_F(FileFunctions, IncludedFilesAreExportedAndDiscardedByName) {
         c.call();
         EXPECT_EQ(ReportedError(), c.message);
     }
+    // A drive prefix is a path for the exported name too.
+    auto drive = std::make_unique<CDataFile>();
+    drive->file_name = "C:x.dat";
+    drive->stored = true;
+    drive->export_kind = kExportCurrentDirectory;
+    IncludedFiles().push_back(std::move(drive));
+    ClearErrors();
+    Call("export_include_file", {Str("C:x.dat")});
+    EXPECT_EQ(ReportedError(), "In secure mode you cannot export a data file to C:x.dat");
+    EXPECT_FALSE(fs::exists("C:x.dat"));
     SecureMode() = false;
     EXPECT_FALSE(fs::exists("bare.dat"));
 

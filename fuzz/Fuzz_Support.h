@@ -1,0 +1,48 @@
+// What every fuzz target shares: a sandbox for the process (scratch folder, secure mode,
+// headless, the built-in registry), the small game that the saved-game and code targets
+// run in, and calls of built-in functions by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "code/RValue.h"
+#include "writer/Resource_Writer.h"
+
+namespace quillon {
+class CInstance;
+}
+
+namespace quillon::fuzz {
+
+// Once per process: a fresh scratch folder becomes the working directory, XDG_DATA_HOME
+// and the base of the temporary directory (removed at exit); secure mode is on, the
+// runner is headless and the built-in functions, variables and constants are registered.
+void Sandbox();
+
+// Removes whatever the last input wrote into the working directory.
+void ClearWorkingDirectory();
+
+// The small game that the saved-game and execute_string targets run in: two objects with
+// code in their events, two rooms with instances, a script and a path.
+pack::GameResources SandboxGame();
+
+// Game data (from the magic number on) as the writer makes it.
+pack::Bytes GameData(const pack::GameResources& resources);
+
+// Reads and prepares game data and starts the game as start-up does, up to the first
+// step; false when start-up failed. Errors are handled as the runner handles them.
+bool StartGameData(const uint8_t* data, size_t size);
+
+// Ends a started game and resets the run state, the errors and the settings.
+void EndRun();
+
+// The first instance of the current room, or null.
+CInstance* FirstInstance();
+
+// Calls a built-in function through the registry with `self` as self and other.
+RValue Call(std::string_view name, const std::vector<RValue>& arguments, CInstance* self = nullptr);
+
+}  // namespace quillon::fuzz

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "Project_Reader.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
@@ -18,7 +19,6 @@
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
-#include "writer/Game_Writer.h"
 
 namespace quillon::fuzz {
 
@@ -30,28 +30,10 @@ fs::path& ScratchFolder() {
     return folder;
 }
 
+// The temporary directory is inside the scratch folder.
 void RemoveScratch() {
-    RemoveTempDirectory();
     std::error_code ignored;
     fs::remove_all(ScratchFolder(), ignored);
-}
-
-pack::ActionRecord CodeAction(const std::string& code) {
-    pack::ActionRecord action;
-    action.kind = 7;
-    action.execution = 2;
-    action.argument_count = 1;
-    action.argument_kinds = {1};
-    action.argument_texts = {code};
-    return action;
-}
-
-pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::string& code) {
-    pack::ObjectEventRecord event;
-    event.type = type;
-    event.number = number;
-    event.event.actions = {CodeAction(code)};
-    return event;
 }
 }  // namespace
 
@@ -77,53 +59,14 @@ void ClearWorkingDirectory() {
     }
 }
 
-pack::GameResources SandboxGame() {
-    pack::GameResources game = pack::EmptyGame();
-    pack::ObjectRecord mover;
-    mover.events = {
-        CodeEvent(0, 0, "hp = 3; name = 'mover'; alarm[0] = 2; speed = 1; direction = 45; list[2, 1] = id"),
-        CodeEvent(3, 0, "x += 1; if (x > 40) x = 0; global.steps += 1"),
-        CodeEvent(2, 0, "alarm[0] = 3; instance_create(x, y, obj_follower)"),
-    };
-    pack::ObjectRecord follower;
-    follower.parent = 0;
-    follower.persistent = true;
-    follower.events = {CodeEvent(0, 0, "hp = 1; target = instance_nearest(x, y, obj_mover)")};
-    game.objects.slots = {pack::Named<pack::ObjectRecord>{"obj_mover", mover},
-                          pack::Named<pack::ObjectRecord>{"obj_follower", follower}};
-    pack::RoomRecord first, second;
-    int32_t id = 100000;
-    for (int32_t object : {0, 0, 1}) {
-        pack::InstanceRecord instance;
-        instance.object = object;
-        instance.id = ++id;
-        instance.x = 10 * id % 200;
-        instance.y = 20;
-        first.instances.push_back(instance);
-    }
-    first.creation_code = "global.steps = 0; global.name = 'first'";
-    second.persistent = true;
-    game.rooms.slots = {pack::Named<pack::RoomRecord>{"room_first", first},
-                        pack::Named<pack::RoomRecord>{"room_second", second}};
-    game.room_order = {0, 1};
-    game.last_instance_id = id;
-    pack::ScriptRecord script;
-    script.source = "return argument0 + argument1";
-    game.scripts.slots = {pack::Named<pack::ScriptRecord>{"scr_add", script}};
-    pack::PathRecord path;
-    path.points = {{0, 0, 100}, {50, 10, 100}, {20, 60, 50}};
-    game.paths.slots = {pack::Named<pack::PathRecord>{"path_zig", path}};
-    game.library_init_code = {"global.lives_left = 3"};
-    return game;
-}
-
-pack::Bytes GameData(const pack::GameResources& resources) {
-    pack::GameFile game;
-    game.game_id = 17;
-    game.settings.display_errors = false;
-    game.sections = pack::WriteSections(resources);
+pack::Bytes GameData(const pack::GameFile& game) {
     std::mt19937 random(17);
     return pack::WriteGameData(game, random);
+}
+
+const pack::Bytes& SandboxGameData() {
+    static const pack::Bytes data = GameData(pack::ReadProject(QUILLON_SOURCE_DIR "/fuzz/sandbox"));
+    return data;
 }
 
 bool StartGameData(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "code/RValue.h"
-#include "writer/Resource_Writer.h"
+#include "writer/Game_Writer.h"
 
 namespace quillon {
 class CInstance;
@@ -25,12 +25,13 @@ void Sandbox();
 // Removes whatever the last input wrote into the working directory.
 void ClearWorkingDirectory();
 
-// The small game that the saved-game and execute_string targets run in: two objects with
-// code in their events, two rooms with instances, a script and a path.
-pack::GameResources SandboxGame();
+// The sandbox game (fuzz/sandbox, a project folder as quillon-pack reads it), in which the
+// saved-game and execute_string targets run: objects with code in their events, two
+// rooms, a script, a path, a time line, a trigger and constants. Read once.
+const pack::Bytes& SandboxGameData();
 
 // Game data (from the magic number on) as the writer makes it.
-pack::Bytes GameData(const pack::GameResources& resources);
+pack::Bytes GameData(const pack::GameFile& game);
 
 // Reads and prepares game data and starts the game as start-up does, up to the first
 // step; false when start-up failed. Errors are handled as the runner handles them.

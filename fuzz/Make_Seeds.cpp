@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "Project_Reader.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
-#include "writer/Game_Writer.h"
+#include "writer/Resource_Writer.h"
 
 namespace fs = std::filesystem;
 using namespace quillon;
@@ -31,14 +30,16 @@ void WriteSeed(const fs::path& folder, const std::string& name, const pack::Byte
 }
 
 void GameFileSeeds(const fs::path& out) {
-    WriteSeed(out, "empty", fuzz::GameData(pack::EmptyGame()));
-    WriteSeed(out, "sandbox", fuzz::GameData(fuzz::SandboxGame()));
-    std::mt19937 random(1);
-    WriteSeed(out, "hello", pack::WriteGameData(pack::ReadProject(QUILLON_SOURCE_DIR "/examples/hello"), random));
+    pack::GameFile empty;
+    empty.sections = pack::WriteSections(pack::EmptyGame());
+    WriteSeed(out, "empty", fuzz::GameData(empty));
+    WriteSeed(out, "sandbox", fuzz::SandboxGameData());
+    WriteSeed(out, "hello", fuzz::GameData(pack::ReadProject(QUILLON_SOURCE_DIR "/examples/hello")));
 }
 
 void SavedGameSeeds(const fs::path& out) {
-    const pack::Bytes game = fuzz::GameData(fuzz::SandboxGame());
+    const pack::Bytes& game = fuzz::SandboxGameData();
+    fs::create_directories(out);
     struct Moment { const char* name; int steps; int room; };
     for (const Moment& m : {Moment{"start", 0, -1}, Moment{"later", 5, -1}, Moment{"second_room", 2, 1}}) {
         if (!fuzz::StartGameData(game.data(), game.size())) throw std::runtime_error("the sandbox game does not start");

@@ -7,17 +7,28 @@
 #include "Fuzz_Support.h"
 
 namespace {
-quillon::pack::Bytes& Game() {
-    static quillon::pack::Bytes game;
-    return game;
-}
-
 bool MayRunForEver(std::string_view text) {
-    static constexpr std::string_view kWords[] = {"while", "do",   "for",    "repeat", "until",  "sleep",
-                                                  "wait",  "execute", "script", "event",  "scr_", "room_goto",
-                                                  "game_restart", "game_load"};
-    for (std::string_view word : kWords) {
-        if (text.find(word) != std::string_view::npos) return true;
+    // Loop keywords as whole words; waits and other ways to run code anywhere in a name.
+    static constexpr std::string_view kLoops[] = {"while", "do", "for", "repeat", "until"};
+    static constexpr std::string_view kParts[] = {"sleep", "wait", "execute", "script", "event",
+                                                  "room_goto", "game_restart", "game_load"};
+    for (std::string_view part : kParts) {
+        if (text.find(part) != std::string_view::npos) return true;
+    }
+    const auto isNameChar = [](char c) {
+        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    for (size_t start = 0; start < text.size();) {
+        if (!isNameChar(text[start])) {
+            ++start;
+            continue;
+        }
+        size_t end = start;
+        while (end < text.size() && isNameChar(text[end])) ++end;
+        for (std::string_view loop : kLoops) {
+            if (text.substr(start, end - start) == loop) return true;
+        }
+        start = end;
     }
     return false;
 }
@@ -25,7 +36,7 @@ bool MayRunForEver(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quillon::fuzz::Sandbox();
-    Game() = quillon::fuzz::GameData(quillon::fuzz::SandboxGame());
+    quillon::fuzz::SandboxGameData();
     return 0;
 }
 
@@ -33,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillon;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (MayRunForEver(text)) return -1;  // not added to the corpus
-    if (!fuzz::StartGameData(Game().data(), Game().size())) __builtin_trap();  // our own game must start
+    const pack::Bytes& game = fuzz::SandboxGameData();
+    if (!fuzz::StartGameData(game.data(), game.size())) __builtin_trap();  // our own game must start
     fuzz::Call("execute_string", {RValue(text)}, fuzz::FirstInstance());
     fuzz::EndRun();
     fuzz::ClearWorkingDirectory();

@@ -6,22 +6,16 @@
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 
-namespace {
-quillon::pack::Bytes& Game() {
-    static quillon::pack::Bytes game;
-    return game;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quillon::fuzz::Sandbox();
-    Game() = quillon::fuzz::GameData(quillon::fuzz::SandboxGame());
+    quillon::fuzz::SandboxGameData();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillon;
-    if (!fuzz::StartGameData(Game().data(), Game().size())) __builtin_trap();  // our own game must start
+    const pack::Bytes& game = fuzz::SandboxGameData();
+    if (!fuzz::StartGameData(game.data(), game.size())) __builtin_trap();  // our own game must start
     {
         std::ofstream file("input.sav", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), std::streamsize(size));

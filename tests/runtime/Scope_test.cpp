@@ -65,7 +65,7 @@ TEST_F(Scopes, EveryScopeReadsAndWritesWhereItShould) {
          "Trying to set the room speed to a value <= 0."},
         {"with (100001) with (other) event_user(0)", "user 0 100001", ""},
         // Numbers whose event number would overflow name no event.
-        {"event_user(2147483647); event_user(4294967296); event_user(-2147483648); event_user(1e300); trace('none')",
+        {"event_user(2147483647); event_user(4294967296); event_user(-2147483648); event_user(power(10, 300)); trace('none')",
          "none", ""},
         {"event_perform(7, 2147483647); event_perform(7, -2147483648); trace('none')", "none", ""},
         {"event_perform_object(obj0, 0, 0); trace(hp)", "13", ""},

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -59,6 +60,11 @@ void ClearWorkingDirectory() {
     }
 }
 
+void WriteInput(const char* name, const uint8_t* data, size_t size) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
+
 pack::Bytes GameData(const pack::GameFile& game) {
     std::mt19937 random(17);
     return pack::WriteGameData(game, random);
@@ -82,6 +88,11 @@ bool StartGameData(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         return false;  // start-up reports these and ends
     }
+}
+
+void StartSandboxGame() {
+    const pack::Bytes& game = SandboxGameData();
+    if (!StartGameData(game.data(), game.size())) std::abort();
 }
 
 void EndRun() {
@@ -109,3 +120,8 @@ RValue Call(std::string_view name, const std::vector<RValue>& arguments, CInstan
 }
 
 }  // namespace quillon::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    quillon::fuzz::Sandbox();
+    return 0;
+}

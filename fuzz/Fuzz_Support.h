@@ -17,6 +17,9 @@ class CInstance;
 
 namespace quillon::fuzz {
 
+// The sandbox is made by the LLVMFuzzerInitialize that this library defines for every
+// target; a program of its own calls Sandbox() first.
+//
 // Once per process: a fresh scratch folder becomes the working directory, XDG_DATA_HOME
 // and the base of the temporary directory (removed at exit); secure mode is on, the
 // runner is headless and the built-in functions, variables and constants are registered.
@@ -24,6 +27,9 @@ void Sandbox();
 
 // Removes whatever the last input wrote into the working directory.
 void ClearWorkingDirectory();
+
+// Writes the input into a file of the working directory.
+void WriteInput(const char* name, const uint8_t* data, size_t size);
 
 // The sandbox game (fuzz/sandbox, a project folder as quillon-pack reads it), in which the
 // saved-game and execute_string targets run: objects with code in their events, two
@@ -36,6 +42,9 @@ pack::Bytes GameData(const pack::GameFile& game);
 // Reads and prepares game data and starts the game as start-up does, up to the first
 // step; false when start-up failed. Errors are handled as the runner handles them.
 bool StartGameData(const uint8_t* data, size_t size);
+
+// Starts the sandbox game; aborts when it does not start, which is a fault of ours.
+void StartSandboxGame();
 
 // Ends a started game and resets the run state, the errors and the settings.
 void EndRun();

@@ -6,11 +6,6 @@
 #include "code/Code_Main.h"
 #include "debug/Code_Error.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quillon::fuzz::Sandbox();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillon;
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,11 +4,6 @@
 
 #include "Fuzz_Support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quillon::fuzz::Sandbox();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillon;
     using fuzz::Call;

@@ -34,18 +34,11 @@ bool MayRunForEver(std::string_view text) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quillon::fuzz::Sandbox();
-    quillon::fuzz::SandboxGameData();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillon;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (MayRunForEver(text)) return -1;  // not added to the corpus
-    const pack::Bytes& game = fuzz::SandboxGameData();
-    if (!fuzz::StartGameData(game.data(), game.size())) __builtin_trap();  // our own game must start
+    fuzz::StartSandboxGame();
     fuzz::Call("execute_string", {RValue(text)}, fuzz::FirstInstance());
     fuzz::EndRun();
     fuzz::ClearWorkingDirectory();

@@ -4,11 +4,6 @@
 // The input is the game data from the magic number on.
 #include "Fuzz_Support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quillon::fuzz::Sandbox();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quillon::fuzz::StartGameData(data, size);
     quillon::fuzz::EndRun();

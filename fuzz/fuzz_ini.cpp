@@ -1,20 +1,10 @@
 // The INI reader: the input is an INI file; it is opened, read, changed and written back.
-#include <fstream>
-
 #include "Fuzz_Support.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quillon::fuzz::Sandbox();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillon;
     using fuzz::Call;
-    {
-        std::ofstream file("input.ini", std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
+    fuzz::WriteInput("input.ini", data, size);
     const RValue section("section"), key("key");
     Call("ini_open", {RValue("input.ini")});
     Call("ini_read_string", {section, key, RValue("none")});

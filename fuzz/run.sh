@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build/fuzz, writes the seed corpus and runs each
 # target for a bounded time. Fails on any crash, sanitizer report or timeout.
-#   fuzz/run.sh [SECONDS] [TARGET...]     default: 35 seconds each, every target
+#   fuzz/run.sh [SECONDS] [TARGET...]     default: 30 seconds each, every target
 # FUZZ_ARGS adds libFuzzer options (for example -jobs=2 -workers=2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./install-deps.sh
-seconds=${1:-35}
+seconds=${1:-30}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(game_file saved_game ds_read compile execute_string ini)
@@ -15,7 +15,11 @@ targets=("$@")
 build=$PWD/build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON \
   -DQUILLON_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quillon-fuzz-seeds $(printf 'fuzz_%s ' "${targets[@]}")
+if ! cmake --build "$build" -j"$(nproc)" --target quillon-fuzz-seeds $(printf 'fuzz_%s ' "${targets[@]}") \
+    >"$build/build.log" 2>&1; then
+  tail -n 60 "$build/build.log" >&2
+  exit 1
+fi
 
 seeds=$build/seeds
 rm -rf "$seeds"

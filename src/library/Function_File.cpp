@@ -494,7 +494,9 @@ void file_delete(std::string_view name) {
 }
 
 void file_rename(std::string_view from, std::string_view to) {
-    if (SecureModeRefuses(from) || SecureModeRefuses(to)) return Fail(msg::kSecureRename, from, msg::kSecureRenameInto, to);
+    if (SecureModeRefuses(from) || SecureModeRefuses(to)) {
+        return Fail(msg::kSecureRename, from, msg::kSecureRenameInto, to);
+    }
     fs::path source = platform::ResolvePath(from);
     fs::path target = platform::ResolvePath(to);
     std::error_code error;
@@ -506,7 +508,9 @@ void file_rename(std::string_view from, std::string_view to) {
 }
 
 void file_copy(std::string_view from, std::string_view to) {
-    if (SecureModeRefuses(from) || SecureModeRefuses(to)) return Fail(msg::kSecureCopy, from, msg::kSecureCopyTo, to);
+    if (SecureModeRefuses(from) || SecureModeRefuses(to)) {
+        return Fail(msg::kSecureCopy, from, msg::kSecureCopyTo, to);
+    }
     platform::CopyFileReplacing(platform::ResolvePath(from), platform::ResolvePath(to));
 }
 

@@ -219,8 +219,9 @@ void event_user(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
     // Checked before the offset is added: a number whose event number would not fit an
     // int32 names no event of any object, so nothing runs.
     const int64_t number = RoundToInt(args[0].real());
-    if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max() - kUserEventBase)
+    if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max() - kUserEventBase) {
         return;
+    }
     PerformEvent(self, other, ev_other, kUserEventBase + static_cast<int32_t>(number));
 }
 

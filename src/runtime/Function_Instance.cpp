@@ -119,8 +119,7 @@ void instance_change(CInstance* self, CInstance*, int, RValue* args, RValue&) {
     const bool perform = Yes(args[1]);
     if (perform) PerformEvent(self, self, ev_destroy, 0);
     // The new instance keeps the old one's id, variables and motion.
-    NextInstanceId();  // adding an instance uses up an id even when it keeps its own
-    CInstance* changed = lists->AddInstanceWithId(self->id, object, self->x, self->y);
+    CInstance* changed = lists->AddInstanceKeepingId(self->id, object, self->x, self->y);
     changed->CopyFrom(*self);
     changed->SetObject(object);
     self->destroyed = true;

@@ -387,6 +387,11 @@ CInstance* CRoomInstances::AddInstance(int32_t objectIndex, double x, double y) 
     return id ? AddInstanceWithId(*id, objectIndex, x, y) : nullptr;
 }
 
+CInstance* CRoomInstances::AddInstanceKeepingId(int32_t id, int32_t objectIndex, double x, double y) {
+    NextInstanceId();
+    return AddInstanceWithId(id, objectIndex, x, y);
+}
+
 CInstance* CRoomInstances::AddInstanceWithId(int32_t id, int32_t objectIndex, double x, double y) {
     auto* instance = new CInstance();
     instance->Create(id, objectIndex, x, y);

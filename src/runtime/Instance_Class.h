@@ -140,6 +140,9 @@ public:
     CInstance* AddInstance(int32_t objectIndex, double x, double y);
     // An instance with a given id (room definitions, loaded games), appended likewise.
     CInstance* AddInstanceWithId(int32_t id, int32_t objectIndex, double x, double y);
+    // An instance that keeps the id it had (a changed or an arriving persistent one); like
+    // every added instance it uses up an id of the counter, when one is left.
+    CInstance* AddInstanceKeepingId(int32_t id, int32_t objectIndex, double x, double y);
     void PurgeDestroyed();
     void ApplyDeactivation();
     void SortByDepth();

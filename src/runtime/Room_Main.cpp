@@ -434,8 +434,7 @@ void StartRoom(int32_t room, bool gameStart) {
         for (CInstance* instance : lists.instances) {
             if (instance->id == carried->id) instance->destroyed = true;
         }
-        NextInstanceId();  // adding an instance uses up an id even when it keeps its own
-        CInstance* arrived = lists.AddInstanceWithId(carried->id, carried->object_index, carried->x, carried->y);
+        CInstance* arrived = lists.AddInstanceKeepingId(carried->id, carried->object_index, carried->x, carried->y);
         arrived->CopyFrom(*carried);
     }
     run.carried.clear();

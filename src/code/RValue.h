@@ -14,8 +14,13 @@ namespace quillon {
 
 // The longest string the language holds: the saved forms (saved games, data-structure
 // strings, variable lists) store a length as an int32. Whatever builds a string checks
-// its result against this before building it.
+// its result against this before building it. The fuzz build (fuzz/README.md) holds 16 MB
+// at most, so that one input cannot spend seconds building a legal 2 GB string.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr size_t kMaxStringLength = size_t(1) << 24;
+#else
 inline constexpr size_t kMaxStringLength = 0x7FFFFFFF;
+#endif
 
 // Whether strings of lengths a and b joined stay within kMaxStringLength.
 inline bool FitsString(size_t a, size_t b) { return a <= kMaxStringLength && b <= kMaxStringLength - a; }

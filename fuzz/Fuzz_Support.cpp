@@ -8,18 +8,16 @@
 #include <string>
 
 #include "Project_Reader.h"
-#include "code/Code_Constant.h"
-#include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
-#include "debug/Code_Error.h"
+#include "app/Builtin_Tables.h"
+#include "app/Runner_Form.h"
 #include "platform/Platform.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
-#include "runner/Support_Stream.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
+#include "support/Store_Reset.h"
+#include "support/Support_Stream.h"
 
 namespace quillon::fuzz {
 
@@ -45,12 +43,10 @@ void Sandbox() {
     setenv("XDG_DATA_HOME", (ScratchFolder() / "data").c_str(), 1);
     fs::current_path(ScratchFolder() / "work");
     std::atexit(RemoveScratch);
-    platform::GetOptions().headless = true;
-    SecureMode() = true;
+    platform::ChooseBackend(true);
     CreateTempDirectory(ScratchFolder());
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
+    SecureMode() = true;
 }
 
 void ClearWorkingDirectory() {
@@ -97,9 +93,8 @@ void StartSandboxGame() {
 
 void EndRun() {
     if (CurrentRoom()) EndGame();
-    Control() = RunControl{};
-    Errors() = ErrorState{};
-    Settings() = GameSettings{};
+    ResetStores(ResetScope::kAll);
+    SecureMode() = true;  // a store like any other, but the sandbox keeps it on
 }
 
 CInstance* FirstInstance() {

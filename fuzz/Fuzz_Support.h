@@ -46,7 +46,7 @@ bool StartGameData(const uint8_t* data, size_t size);
 // Starts the sandbox game; aborts when it does not start, which is a fault of ours.
 void StartSandboxGame();
 
-// Ends a started game and resets the run state, the errors and the settings.
+// Ends a started game and brings every store back to its fresh state (secure mode on).
 void EndRun();
 
 // The first instance of the current room, or null.

@@ -5,15 +5,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "library/Function_Data_Structures.h"
-#include "library/Function_File.h"
-#include "library/Function_Math.h"
-#include "library/Function_Misc.h"
-#include "library/Function_Resource.h"
-#include "runtime/Event_Main.h"
-#include "runtime/Function_Instance.h"
-#include "runtime/Room_Main.h"
-
 namespace quillon {
 
 namespace {
@@ -47,19 +38,6 @@ void AddFunction(std::string_view name, BuiltinHandler handler, int argc) {
 
 void AddFunctions(std::span<const FunctionDef> table) {
     for (const FunctionDef& def : table) AddFunction(def.name, def.handler, def.argc);
-}
-
-void RegisterBuiltinFunctions() {
-    if (!Registry().empty()) return;
-    // One line per library module, in registration order.
-    AddFunctions(MathFunctions());
-    AddFunctions(DataStructureFunctions());
-    AddFunctions(FileFunctionTable());
-    AddFunctions(ResourceFunctions());
-    AddFunctions(MiscFunctionTable());
-    AddFunctions(EventFunctions());
-    AddFunctions(RoomFunctions());
-    AddFunctions(InstanceFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

@@ -53,7 +53,8 @@ struct RGameState {
 
 RGameState& GameState();
 
-// Registers the 155 built-in variables once, at start-up, in their fixed order.
+// Registers the 104 game-wide built-in variables; RegisterBuiltins (app/Builtin_Tables)
+// calls it once, before the runtime's per-instance ones.
 void RegisterBuiltinVariables();
 
 }  // namespace quillon

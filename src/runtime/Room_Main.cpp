@@ -8,16 +8,15 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
-#include "library/Function_Math.h"
 #include "resources/Object_Class.h"
 #include "resources/Resource_List.h"
 #include "resources/Room_Main.h"
 #include "resources/Script_Main.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
-#include "runner/Support_Stream.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Run_Main.h"
+#include "support/Store_Reset.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -398,7 +397,7 @@ void StartGame() {
     state.game_id = Runner().game_id;
     state.debug_mode = Runner().debug_mode;
     Control().step_count = 0;
-    RandomizeSeed();
+    ResetStores(ResetScope::kGameStart);
     RunLibraryInitCode();
     FreeRoomStates();
     Run().carried.clear();
@@ -671,6 +670,11 @@ bool SetHealth(CInstance*, int64_t, const RValue& value) {
     health = value.real();
     if (before > 0 && health <= 0) PerformEventAll(ev_other, 9);  // no more health
     return true;
+}
+
+void ResetRooms() {
+    SetCurrentInstances(nullptr);
+    Run() = RoomRun{};
 }
 
 }  // namespace quillon

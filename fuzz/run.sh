@@ -32,8 +32,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   echo "== fuzz_$target for ${seconds}s"
   # -close_fd_mask=3 hides what games print; the fuzzer's and sanitizers' reports stay.
-  # Leaks are looked for when the process ends, not after every input: the runner's
-  # registries grow with every new name, which would make each input a costly leak scan.
+  # No leak scan after each input: the runner's registries grow with every new name,
+  # which would make each input a costly scan (the sanitizer test build checks leaks).
   if ! "$build/fuzz/fuzz_$target" "$corpus" "$seeds/$target" -dict="$PWD/fuzz/quillon.dict" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2048 -close_fd_mask=3 \
       -detect_leaks=0 \

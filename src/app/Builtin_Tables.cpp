@@ -5,6 +5,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Phase2.h"
 #include "code/Code_Variable.h"
+#include "code/Event_Action.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Class.h"
 #include "debug/Code_Error.h"
@@ -68,10 +69,18 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, [] { Control() = RunControl{}; });
     AddStore(ResetScope::kAll, [] { GameState() = RGameState{}; });
     AddStore(ResetScope::kAll, ResetGlobals);
-    AddStore(ResetScope::kAll, [] { ArgumentStore().fill(RValue(0.0)); });
+    AddStore(ResetScope::kAll, [] {
+        ArgumentStore().fill(RValue(0.0));
+        ArgumentRelative() = false;
+    });
+    // After the globals and instances, which keep their variables by these names' ids.
+    AddStore(ResetScope::kAll, ResetUserVariables);
     AddStore(ResetScope::kAll, ClearScripts);
+    AddStore(ResetScope::kAll, ResetCompiledCode);
+    AddStore(ResetScope::kAll, ResetEventTables);
     AddStore(ResetScope::kAll, ClearExtensionFunctions);
     AddStore(ResetScope::kAll, [] { SetResourceNameFinder(nullptr); });
+    AddStore(ResetScope::kAll, ResetGameConstants);
     AddStore(ResetScope::kAll, [] {
         Sprites().Clear();
         Sounds().Clear();
@@ -98,6 +107,7 @@ void RegisterStores() {
     });
     AddStore(ResetScope::kAll, ResetDataStructures);
     AddStore(ResetScope::kAll, ResetFileFunctions);
+    AddStore(ResetScope::kAll, [] { FileContext() = FileFunctionContext{}; });
     AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
 }
 

@@ -20,6 +20,8 @@ constexpr int32_t kTimeLineEventType = 100000;
 // Builds the tables from the objects: for every event type and number, the ascending
 // object indices whose object or an ancestor has that event with an action.
 void BuildEventTables();
+// Empties the tables, as before any game was started.
+void ResetEventTables();
 
 // Runs self's event (with inheritance) for self and other. Nothing when a room change
 // is pending or self is null.

@@ -14,6 +14,7 @@
 #include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
+#include "library/Function_Sound.h"
 #include "resources/Background_Main.h"
 #include "resources/Constant_Main.h"
 #include "resources/Extension_Main.h"
@@ -34,6 +35,7 @@
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
+#include "sound/Sound_DirectX.h"
 #include "support/Store_Reset.h"
 
 namespace quillon {
@@ -46,6 +48,7 @@ void RegisterBuiltins() {
         AddFunctions(FileFunctionTable());
         AddFunctions(ResourceFunctions());
         AddFunctions(MiscFunctionTable());
+        AddFunctions(SoundFunctions());
         AddFunctions(EventFunctions());
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
@@ -81,6 +84,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, ClearExtensionFunctions);
     AddStore(ResetScope::kAll, [] { SetResourceNameFinder(nullptr); });
     AddStore(ResetScope::kAll, ResetGameConstants);
+    AddStore(ResetScope::kAll, FinishSound);
     AddStore(ResetScope::kAll, [] {
         Sprites().Clear();
         Sounds().Clear();

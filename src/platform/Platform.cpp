@@ -3,13 +3,17 @@
 #include <SDL.h>
 
 #include "platform/Message_Box.h"
+#include "platform/Platform_Audio.h"
 #include "platform/Platform_Clipboard.h"
 #include "platform/Platform_Process.h"
 
 namespace quillon::platform {
 
 namespace {
-Backend Headless() { return Backend{false, &HeadlessMessageBoxes(), &MemoryClipboard()}; }
+Backend Headless() {
+    return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
+                   .audio = &NullAudio()};
+}
 
 Backend& Active() {
     static Backend backend = Headless();
@@ -34,7 +38,8 @@ void ChooseBackend(bool headless) {
         return;
     }
     if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    Active() = Backend{true, &DesktopMessageBoxes(), video ? &DesktopClipboard() : &MemoryClipboard()};
+    Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
+                       .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .audio = &DeviceAudio()};
 }
 
 void SetProcessPriority(int level) {

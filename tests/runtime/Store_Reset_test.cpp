@@ -19,7 +19,9 @@
 #include "runtime/Game_Fixture.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
+#include "sound/Sound_DirectX.h"
 #include "support/Store_Reset.h"
+#include "writer/Sound_Writer.h"
 
 namespace quillon {
 namespace {
@@ -49,6 +51,9 @@ TEST_F(StoreReset, EveryStoreIsFreshAfterTheResetOfAll) {
     create.event.actions.push_back(relative);
     pack::GameResources game = test::Game({test::Object({create})}, {test::Room({0})});
     game.constants = {{"kLimit", "42"}};
+    pack::SoundRecord sound;  // preloaded: start-up opens the output and makes its sample
+    sound.data = pack::SquareWav(0.1, 0.25);
+    game.sounds.slots.push_back(pack::Named<pack::SoundRecord>{"snd", sound});
     game.triggers = {pack::TriggerRecord{800, "never", "return false", 0, ""}};
     FileContext().parameters = {"/games/reset", "-fast"};  // as start-up sets them
     Start(game);
@@ -76,6 +81,7 @@ TEST_F(StoreReset, EveryStoreIsFreshAfterTheResetOfAll) {
          }},
         {"runner state", [] { return Runner().game_id == 0; }},
         {"program parameters", [] { return FileContext().parameters.empty(); }},
+        {"sound system", [] { return !SoundSystem().device && SoundSystem().samples.empty(); }},
         {"errors", [] { return !Errors().error_occurred && Errors().error_last.empty(); }},
         // The next data structure and file take the first number again.
         {"data structures", [] { return Call("ds_list_create").real() == 0; }},

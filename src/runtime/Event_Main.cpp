@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
@@ -217,8 +218,16 @@ void event_perform_object(CInstance* self, CInstance* other, int, RValue* args, 
     PerformEventObject(self, other, RoundInt(args[0].real()), RoundInt(args[1].real()), RoundInt(args[2].real()));
 }
 
+constexpr int32_t kUserEventBase = 10;  // other event number of user event 0
+
 void event_user(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
-    PerformEvent(self, other, ev_other, 10 + RoundInt(args[0].real()));
+    // Checked before the offset is added: a number whose event number would not fit an
+    // int32 names no event of any object, so nothing runs.
+    const int64_t number = RoundToInt(args[0].real());
+    if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max() - kUserEventBase) {
+        return;
+    }
+    PerformEvent(self, other, ev_other, kUserEventBase + static_cast<int32_t>(number));
 }
 
 void event_inherited(CInstance* self, CInstance* other, int, RValue*, RValue&) {

@@ -97,8 +97,10 @@ void position_empty(CInstance* self, CInstance* other, int, RValue* args, RValue
 // ---------------------------------------------------------------------------------
 // Creating, changing and destroying
 
+void ReportNoInstanceId() { ReportRuntimeError("Cannot create instance: no instance id is left.", false); }
+
 // A new instance of a valid object at (x, y) with its create event run; null (after
-// reporting) for an object that does not exist.
+// reporting) for an object that does not exist or when no instance id is left.
 CInstance* CreateInstance(double x, double y, int32_t object) {
     if (!Objects().Exists(object)) {
         ReportRuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
@@ -107,6 +109,7 @@ CInstance* CreateInstance(double x, double y, int32_t object) {
     CRoomInstances* lists = CurrentInstances();
     if (!lists) return nullptr;
     CInstance* instance = lists->AddInstance(object, x, y);
+    if (!instance) return ReportNoInstanceId(), nullptr;
     PerformEvent(instance, instance, ev_create, 0);
     return instance;
 }
@@ -120,6 +123,7 @@ void instance_copy(CInstance* self, CInstance*, int, RValue* args, RValue& resul
     CRoomInstances* lists = CurrentInstances();
     if (!lists) return;
     CInstance* copy = lists->AddInstance(self->object_index, self->x, self->y);
+    if (!copy) return ReportNoInstanceId();
     const int32_t id = copy->id;
     copy->CopyFrom(*self);
     copy->id = id;
@@ -146,7 +150,7 @@ void ChangeInstance(CInstance* self, int32_t object, bool perform) {
     if (!lists) return;
     if (perform) PerformEvent(self, self, ev_destroy, 0);
     // The new instance keeps the old one's id, variables and motion.
-    CInstance* changed = lists->AddInstance(object, self->x, self->y);
+    CInstance* changed = lists->AddInstanceKeepingId(self->id, object, self->x, self->y);
     changed->CopyFrom(*self);
     changed->SetObject(object);
     self->destroyed = true;

@@ -399,8 +399,20 @@ void CRoomInstances::Clear() {
     family_.clear();
 }
 
+std::optional<int32_t> NextInstanceId() {
+    int32_t& last = IdCounters().last_instance_id;
+    if (last == std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return ++last;
+}
+
 CInstance* CRoomInstances::AddInstance(int32_t objectIndex, double x, double y) {
-    return AddInstanceWithId(++IdCounters().last_instance_id, objectIndex, x, y);
+    const std::optional<int32_t> id = NextInstanceId();
+    return id ? AddInstanceWithId(*id, objectIndex, x, y) : nullptr;
+}
+
+CInstance* CRoomInstances::AddInstanceKeepingId(int32_t id, int32_t objectIndex, double x, double y) {
+    NextInstanceId();
+    return AddInstanceWithId(id, objectIndex, x, y);
 }
 
 CInstance* CRoomInstances::AddInstanceWithId(int32_t id, int32_t objectIndex, double x, double y) {

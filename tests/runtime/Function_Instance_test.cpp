@@ -93,6 +93,23 @@ TEST_F(Functions, CreatingCopyingChangingAndDestroying) {
     });
 }
 
+// Ids end at the largest int32 rather than wrapping into negative designators.
+TEST_F(Functions, InstanceIdsStopAtTheLimitWithAMessage) {
+    pack::GameResources game = test::Game(
+        {test::Object({}),
+         test::Object({CodeEvent(0, 0,
+                                 "a = instance_create(0, 0, obj0); b = instance_create(0, 0, obj0);"
+                                 "c = instance_copy(false); instance_change(obj0, false);"
+                                 "trace(a, b, c, instance_number(obj0), id)")})},
+        {test::Room({1})});
+    game.last_instance_id = 2147483646;
+    pack::SettingsRecord quiet;
+    quiet.display_errors = false;
+    Start(game, quiet);
+    EXPECT_EQ(TraceText(), "2147483647 0 0 2 100001");
+    EXPECT_TRUE(Errors().error_last.ends_with("Cannot create instance: no instance id is left.")) << Errors().error_last;
+}
+
 TEST_F(Functions, NonExistingObjectsAndSpritesAreReported) {
     struct Case {
         const char* code;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -22,6 +23,11 @@ constexpr int32_t kTimeLineEventType = 100000;
 void BuildEventTables();
 // Empties the tables, as before any game was started.
 void ResetEventTables();
+
+// The collision pair list built with the tables: every pair of object indices (i, c),
+// i <= c, ascending by i then c, where either has a collision event with the other
+// (parents included).
+const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs();
 
 // Runs self's event (with inheritance) for self and other. Nothing when a room change
 // is pending or self is null.

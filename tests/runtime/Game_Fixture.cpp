@@ -74,6 +74,21 @@ pack::ObjectRecord Object(std::vector<pack::ObjectEventRecord> events, int32_t p
     return object;
 }
 
+pack::SpriteRecord SquareSprite(int32_t size, int32_t origin) {
+    pack::SpriteRecord sprite;
+    sprite.origin_x = sprite.origin_y = origin;
+    pack::ImageRecord image;
+    image.width = image.height = size;
+    image.pixels.assign(size_t(size) * size_t(size) * 4, 0xFF);
+    sprite.subimages = {image};
+    pack::MaskRecord mask;
+    mask.width = mask.height = size;
+    mask.right = mask.bottom = size - 1;
+    mask.bits.assign(size_t(size) * size_t(size), 1);
+    sprite.masks = {mask};
+    return sprite;
+}
+
 pack::RoomRecord Room(std::vector<int32_t> objects) {
     pack::RoomRecord room;
     int32_t id = 100000;

@@ -25,6 +25,8 @@ pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::strin
 pack::ObjectRecord Object(std::vector<pack::ObjectEventRecord> events, int32_t parent = -1);
 // A game whose objects are named obj0, obj1, ... and whose rooms are room0, room1, ...
 pack::GameResources Game(std::vector<pack::ObjectRecord> objects, std::vector<pack::RoomRecord> rooms);
+// A size x size sprite, opaque, with a full mask and the origin at (origin, origin).
+pack::SpriteRecord SquareSprite(int32_t size, int32_t origin);
 // A room with instances of the given objects at (0, 0), ids 100001, 100002, ...
 pack::RoomRecord Room(std::vector<int32_t> objects);
 

@@ -145,7 +145,8 @@ bool Search(CGrid& grid, int32_t si, int32_t sj, int32_t gi, int32_t gj, bool di
     grid.Cell(si, sj) = 1;
     queue.emplace_back(si, sj);
     while (!queue.empty()) {
-        const auto [i, j] = queue.front();
+        // Plain names, not a structured binding: the lambda below captures them.
+        const int32_t i = queue.front().first, j = queue.front().second;
         queue.pop_front();
         if (i == gi && j == gj) return true;
         const int32_t next = grid.Cell(i, j) + 1;

@@ -255,7 +255,8 @@ private:
 
     // The block holding `pos` and the offset within it.
     std::pair<size_t, size_t> Locate(size_t pos) const {
-        const auto block = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), pos) - ends_.begin());
+        const auto block = static_cast<size_t>(
+            PartitionBranchless(ends_.begin(), ends_.end(), [=](size_t end) { return end <= pos; }) - ends_.begin());
         return {block, pos - (block > 0 ? ends_[block - 1] : 0)};
     }
     void Split(size_t block) {

@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Surface.h"
+#include "graphics/Graphics_Texture.h"
+#include "graphics/Graphics_Window.h"
 #include "library/Function_Data_Structures.h"
 #include "library/Function_File.h"
 #include "library/Function_Math.h"
@@ -12,6 +16,7 @@
 #include "library/Function_Resource.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Function_Instance.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 
 namespace quillon {
@@ -60,6 +65,11 @@ void RegisterBuiltinFunctions() {
     AddFunctions(EventFunctions());
     AddFunctions(RoomFunctions());
     AddFunctions(InstanceFunctions());
+    AddFunctions(WindowFunctions());
+    AddFunctions(TextureFunctions());
+    AddFunctions(SurfaceFunctions());
+    AddFunctions(DrawFunctions());
+    AddFunctions(RoomDrawFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

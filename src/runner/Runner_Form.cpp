@@ -14,6 +14,7 @@
 #include "runner/Runner_Load.h"
 #include "runner/Support_Stream.h"
 #include "runner/Temp_Directory.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
 
 namespace fs = std::filesystem;
@@ -88,7 +89,7 @@ const PreparationStep kPreparation[] = {
     {70, "Compiling time line actions", CompileTimeLines, "Failed to compile the actions in the time lines."},
     {72, "Compiling object actions", CompileObjects, "Failed to compile the actions in the objects."},
     {80, "Preparing sounds", nullptr, nullptr},
-    {90, "Preparing graphics", nullptr, nullptr},
+    {90, "Preparing graphics", PrepareGraphics, nullptr},
 };
 
 // The carried library is saved under its own name only: a name with folders in it must
@@ -201,6 +202,9 @@ bool LoadAndRun(const fs::path& gameFile) {
     return true;
 }
 
-void CleanUp() { RemoveAllIncludedFiles(TempDirectory()); }
+void CleanUp() {
+    ReleaseGraphics();
+    RemoveAllIncludedFiles(TempDirectory());
+}
 
 }  // namespace quillon

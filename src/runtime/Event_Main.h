@@ -21,6 +21,9 @@ constexpr int32_t kTimeLineEventType = 100000;
 // object indices whose object or an ancestor has that event with an action.
 void BuildEventTables();
 
+// True when the object or an ancestor has the event with at least one action.
+bool ObjectHasEvent(int32_t object, int32_t type, int32_t number);
+
 // Runs self's event (with inheritance) for self and other. Nothing when a room change
 // is pending or self is null.
 void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number);

@@ -7,6 +7,7 @@
 #include "code/Code_Main.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
+#include "graphics/Graphics_Window.h"
 #include "debug/Code_Error.h"
 #include "library/Function_Math.h"
 #include "resources/Object_Class.h"
@@ -17,6 +18,7 @@
 #include "runner/Runner_Form.h"
 #include "runner/Support_Stream.h"
 #include "runtime/Event_Main.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
 
 namespace quillon {
@@ -427,6 +429,8 @@ void StartRoom(int32_t room, bool gameStart) {
     CRoomState& state = *CurrentRoom();
     CRoomInstances& lists = state.lists;
     const size_t placed = lists.instances.size();
+    SizeWindowForRoom();
+    if (gameStart) SetWindowVisible(true);
 
     // Persistent instances arrive with their ids; a placed instance with the same id
     // gives way without its destroy event.
@@ -457,6 +461,10 @@ void StartRoom(int32_t room, bool gameStart) {
         RunCreationCode(state.settings.creation_code, temporary.get(), "creation code of room " + RoomName(room));
     }
     PerformEventAll(ev_other, 4);  // room start
+    if (!ChangePending() && Control().automatic_draw) {
+        DrawScreen();
+        FinishFrame();
+    }
     if (!ChangePending()) {
         // The frames of the transition are drawn once room drawing exists.
         run.last_transition = TransitionExists(GameState().transition_kind) ? GameState().transition_kind : 0;

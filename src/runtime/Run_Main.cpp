@@ -18,6 +18,7 @@
 #include "resources/Trigger_Main.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Instance_Class.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 
 namespace quillon {
@@ -202,6 +203,7 @@ void DoStep() {
     StepPhase(kStepEnd, 2);
     if (ChangePending()) return;
     room->lists.PurgeDestroyed();
+    if (Control().automatic_draw) DrawScreen();
     MoveBackgrounds(room->settings);
     ForEachInstance(Animate);
     ++Control().step_count;
@@ -280,6 +282,7 @@ void RunGame() {
             secondStart = last;
         }
         ++count;
+        if (!ChangePending() && control.automatic_draw) FinishFrame();
         if (!HandlePendingChange()) control.running = false;
     }
     if (!control.running) EndGame();

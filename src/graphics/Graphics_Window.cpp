@@ -1,0 +1,293 @@
+#include "graphics/Graphics_Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "code/RValue.h"
+#include "debug/Code_Error.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Surface.h"
+#include "library/Function_File.h"
+
+namespace quillon {
+
+RWindowState& WindowState() {
+    static RWindowState state;
+    return state;
+}
+
+bool OpenGameWindow(bool headless, std::string& error) {
+    RWindowState& state = WindowState();
+    if (state.form) return true;
+    state.form = platform::OpenWindow(headless, error);
+    return state.form != nullptr;
+}
+
+void CloseGameWindow() {
+    ReleaseDevice();
+    WindowState() = RWindowState{};
+}
+
+int32_t ScreenWidth() {
+    const RWindowState& state = WindowState();
+    return state.form ? state.form->Desktop().width : 640;
+}
+
+int32_t ScreenHeight() {
+    const RWindowState& state = WindowState();
+    return state.form ? state.form->Desktop().height : 480;
+}
+
+void ApplyWindowLayout() {
+    RWindowState& state = WindowState();
+    if (!state.form) return;
+    platform::WindowStyle style;
+    style.full_screen = state.full_screen;
+    style.border = state.show_border;
+    style.sizeable = state.sizeable;
+    style.stay_on_top = state.stay_on_top;
+    state.form->SetStyle(style);
+    if (!state.full_screen) state.form->SetClientRect({state.client_x, state.client_y, state.client_w, state.client_h});
+}
+
+void SetWindowVisible(bool visible) {
+    RWindowState& state = WindowState();
+    state.visible = visible;
+    if (state.form) state.form->SetVisible(visible);
+}
+
+void SetWindowCaption(const std::string& caption) {
+    RWindowState& state = WindowState();
+    if (caption == state.caption) return;
+    state.caption = caption;
+    if (state.form) state.form->SetCaption(caption);
+}
+
+namespace {
+int32_t Scaled(int32_t size, double scale) { return int32_t(RoundToInt(size * scale)); }
+
+// The client size as the user sees it: the desktop in full screen.
+void ClientSize(int32_t& width, int32_t& height) {
+    const RWindowState& state = WindowState();
+    width = state.full_screen ? ScreenWidth() : state.client_w;
+    height = state.full_screen ? ScreenHeight() : state.client_h;
+}
+
+void FitWindowToRegion(bool adapt) {
+    RWindowState& state = WindowState();
+    if (state.region_scale <= 0) return;
+    const int32_t sw = Scaled(state.region_w, state.region_scale), sh = Scaled(state.region_h, state.region_scale);
+    if (adapt) SetWindowSize(sw, sh);
+    else if (state.client_w < sw || state.client_h < sh) SetWindowSize(std::max(state.client_w, sw), std::max(state.client_h, sh));
+}
+}  // namespace
+
+void SetWindowSize(int32_t width, int32_t height) {
+    RWindowState& state = WindowState();
+    state.client_w = width;
+    state.client_h = height;
+    if (state.region_scale > 0) {
+        state.client_w = std::max(state.client_w, Scaled(state.region_w, state.region_scale));
+        state.client_h = std::max(state.client_h, Scaled(state.region_h, state.region_scale));
+    }
+    ApplyWindowLayout();
+}
+
+void SetRegionSize(int32_t width, int32_t height, bool adapt) {
+    RWindowState& state = WindowState();
+    if (width >= 1) state.region_w = width;
+    if (height >= 1) state.region_h = height;
+    FitWindowToRegion(adapt);
+}
+
+void SetRegionScale(double scale, bool adapt) {
+    WindowState().region_scale = scale;
+    FitWindowToRegion(adapt);
+}
+
+namespace {
+void CentreWindow() {
+    RWindowState& state = WindowState();
+    state.client_x = (ScreenWidth() - state.client_w) / 2;
+    state.client_y = (ScreenHeight() - state.client_h) / 2;
+    ApplyWindowLayout();
+}
+}  // namespace
+
+void WindowDefault() {
+    RWindowState& state = WindowState();
+    const double scale = state.region_scale > 0 ? state.region_scale : 1;
+    state.client_w = Scaled(state.region_w, scale);
+    state.client_h = Scaled(state.region_h, scale);
+    CentreWindow();
+}
+
+void SetWindowCursor(int32_t cursor) {
+    RWindowState& state = WindowState();
+    state.cursor = cursor;
+    if (state.form) state.form->SetCursorShown(cursor != -1);
+}
+
+platform::WindowRect DestinationRect() {
+    const RWindowState& state = WindowState();
+    int32_t cw = 0, ch = 0;
+    ClientSize(cw, ch);
+    if (state.region_scale == 0) return {0, 0, cw, ch};
+    const double s = state.region_scale < 0
+                         ? std::min(double(cw) / state.region_w, double(ch) / state.region_h)
+                         : state.region_scale;
+    const int32_t w = Scaled(state.region_w, s), h = Scaled(state.region_h, s);
+    return {(cw - w) / 2, (ch - h) / 2, w, h};
+}
+
+bool RoomToRegion(int32_t v, double x, double y, double& rx, double& ry) {
+    if (v < 0 || v >= kViewMappingCount) return false;
+    const RViewMapping& m = WindowState().views[size_t(v)];
+    if (!m.active || m.port_w == 0 || m.port_h == 0 || m.view_w == 0 || m.view_h == 0) return false;
+    double dx = x - m.view_x, dy = y - m.view_y;
+    if (std::fabs(m.angle) >= 0.01) {
+        const double a = m.angle * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+        const double ox = dx - m.view_w / 2, oy = dy - m.view_h / 2;
+        dx = m.view_w / 2 + ox * c - oy * s;
+        dy = m.view_h / 2 + oy * c + ox * s;
+    }
+    rx = m.port_x + dx * m.port_w / m.view_w;
+    ry = m.port_y + dy * m.port_h / m.view_h;
+    return true;
+}
+
+namespace {
+
+bool Flag(double value) { return value >= 0.5; }
+
+double display_get_width() { return ScreenWidth(); }
+double display_get_height() { return ScreenHeight(); }
+double display_get_colordepth() { return WindowState().form ? WindowState().form->Desktop().bits : 32; }
+double display_get_frequency() { return WindowState().form ? WindowState().form->Desktop().frequency : 0; }
+
+void window_set_visible(double b) { SetWindowVisible(Flag(b)); }
+bool window_get_visible() { return WindowState().visible; }
+
+void window_set_fullscreen(double b) {
+    RWindowState& state = WindowState();
+    if (state.full_screen == Flag(b)) return;
+    state.full_screen = Flag(b);
+    ApplyWindowLayout();
+}
+bool window_get_fullscreen() { return WindowState().full_screen; }
+
+template <bool RWindowState::*Field>
+void SetLayoutFlag(double b) {
+    WindowState().*Field = Flag(b);
+    ApplyWindowLayout();
+}
+template <bool RWindowState::*Field>
+bool GetLayoutFlag() {
+    return WindowState().*Field;
+}
+
+void window_set_caption(std::string_view caption) { SetWindowCaption(std::string(caption)); }
+std::string window_get_caption() { return WindowState().caption; }
+
+void window_set_cursor(int64_t c) { SetWindowCursor(int32_t(c)); }
+double window_get_cursor() { return WindowState().cursor; }
+void window_set_color(int64_t c) { WindowState().colour = int32_t(c); }
+double window_get_color() { return WindowState().colour; }
+
+void window_set_position(int64_t x, int64_t y) {
+    WindowState().client_x = int32_t(x);
+    WindowState().client_y = int32_t(y);
+    ApplyWindowLayout();
+}
+void window_set_size(int64_t w, int64_t h) { SetWindowSize(int32_t(w), int32_t(h)); }
+void window_set_rectangle(int64_t x, int64_t y, int64_t w, int64_t h) {
+    WindowState().client_x = int32_t(x);
+    WindowState().client_y = int32_t(y);
+    SetWindowSize(int32_t(w), int32_t(h));
+}
+void window_center() { CentreWindow(); }
+void window_default() { WindowDefault(); }
+double window_get_x() { return WindowState().client_x; }
+double window_get_y() { return WindowState().client_y; }
+double window_get_width() { return WindowState().client_w; }
+double window_get_height() { return WindowState().client_h; }
+
+void window_set_region_size(int64_t w, int64_t h, double adapt) { SetRegionSize(int32_t(w), int32_t(h), Flag(adapt)); }
+double window_get_region_width() { return WindowState().region_w; }
+double window_get_region_height() { return WindowState().region_h; }
+void window_set_region_scale(double scale, double adapt) { SetRegionScale(scale, Flag(adapt)); }
+double window_get_region_scale() { return WindowState().region_scale; }
+
+void set_synchronization(double b) {
+    DeviceState().vsync = Flag(b);
+    if (WindowState().form) WindowState().form->SetVsync(DeviceState().vsync);
+}
+
+void screen_refresh() { RePresentFrame(); }
+
+void SaveScreen(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (name.empty()) {
+        ReportRuntimeError("Trying to save screen to empty image file name.", false);
+        return;
+    }
+    TBitmap32 image;
+    if (CaptureScreen(x, y, w, h, image)) SaveImageFile(name, image, true);
+}
+
+void screen_save(std::string_view name) {
+    SaveScreen(std::string(name), 0, 0, DeviceState().device_w, DeviceState().device_h);
+}
+
+void screen_save_part(std::string_view name, int64_t x, int64_t y, int64_t w, int64_t h) {
+    SaveScreen(std::string(name), int32_t(x), int32_t(y), int32_t(w), int32_t(h));
+}
+
+constexpr FunctionDef kWindowFunctions[] = {
+    Def<display_get_width>("display_get_width"),
+    Def<display_get_height>("display_get_height"),
+    Def<display_get_colordepth>("display_get_colordepth"),
+    Def<display_get_frequency>("display_get_frequency"),
+    Def<window_set_visible>("window_set_visible"),
+    Def<window_get_visible>("window_get_visible"),
+    Def<window_set_fullscreen>("window_set_fullscreen"),
+    Def<window_get_fullscreen>("window_get_fullscreen"),
+    Def<SetLayoutFlag<&RWindowState::show_border>>("window_set_showborder"),
+    Def<GetLayoutFlag<&RWindowState::show_border>>("window_get_showborder"),
+    Def<SetLayoutFlag<&RWindowState::show_icons>>("window_set_showicons"),
+    Def<GetLayoutFlag<&RWindowState::show_icons>>("window_get_showicons"),
+    Def<SetLayoutFlag<&RWindowState::sizeable>>("window_set_sizeable"),
+    Def<GetLayoutFlag<&RWindowState::sizeable>>("window_get_sizeable"),
+    Def<SetLayoutFlag<&RWindowState::stay_on_top>>("window_set_stayontop"),
+    Def<GetLayoutFlag<&RWindowState::stay_on_top>>("window_get_stayontop"),
+    Def<window_set_caption>("window_set_caption"),
+    Def<window_get_caption>("window_get_caption"),
+    Def<window_set_cursor>("window_set_cursor"),
+    Def<window_get_cursor>("window_get_cursor"),
+    Def<window_set_color>("window_set_color"),
+    Def<window_get_color>("window_get_color"),
+    Def<window_set_position>("window_set_position"),
+    Def<window_set_size>("window_set_size"),
+    Def<window_set_rectangle>("window_set_rectangle"),
+    Def<window_center>("window_center"),
+    Def<window_default>("window_default"),
+    Def<window_get_x>("window_get_x"),
+    Def<window_get_y>("window_get_y"),
+    Def<window_get_width>("window_get_width"),
+    Def<window_get_height>("window_get_height"),
+    Def<window_set_region_size>("window_set_region_size"),
+    Def<window_get_region_width>("window_get_region_width"),
+    Def<window_get_region_height>("window_get_region_height"),
+    Def<window_set_region_scale>("window_set_region_scale"),
+    Def<window_get_region_scale>("window_get_region_scale"),
+    Def<set_synchronization>("set_synchronization"),
+    Def<screen_refresh>("screen_refresh"),
+    Def<screen_save>("screen_save"),
+    Def<screen_save_part>("screen_save_part"),
+};
+
+}  // namespace
+
+std::span<const FunctionDef> WindowFunctions() { return kWindowFunctions; }
+
+}  // namespace quillon

@@ -1,0 +1,69 @@
+// The game window: its remembered geometry and flags, the region (the game's drawing
+// area in pixels) and how it is scaled into the client area, the caption, and the view
+// mapping table through which mouse positions become room positions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "code/Code_Function.h"
+#include "platform/Platform_Window.h"
+
+namespace quillon {
+
+inline constexpr int32_t kViewMappingCount = 32;
+
+// One visible view as room drawing last showed it.
+struct RViewMapping {
+    bool active = false;
+    double view_x = 0, view_y = 0, view_w = 0, view_h = 0;
+    double port_x = 0, port_y = 0, port_w = 0, port_h = 0;
+    double angle = 0;
+};
+
+struct RWindowState {
+    std::unique_ptr<platform::Window> form;  // null until start-up opens it
+    int32_t client_x = 100, client_y = 100, client_w = 640, client_h = 480;
+    bool full_screen = false, show_border = true, show_icons = true, sizeable = false, stay_on_top = false;
+    int32_t region_w = 640, region_h = 480;
+    double region_scale = 1.0;  // > 0 fixed factor, 0 stretch, < 0 keep aspect ratio
+    int32_t colour = 0;         // the client area outside the region
+    int32_t cursor = 0;
+    bool visible = false;
+    std::string caption;
+    std::array<RViewMapping, kViewMappingCount> views;
+};
+
+RWindowState& WindowState();
+
+// Opens the game window (hidden) with its drawing device on the chosen backend; false
+// with the reason in `error`.
+bool OpenGameWindow(bool headless, std::string& error);
+// Closes it; the device goes first.
+void CloseGameWindow();
+
+// The desktop's size, or 640 x 480 while no window is open.
+int32_t ScreenWidth();
+int32_t ScreenHeight();
+
+void ApplyWindowLayout();
+void SetWindowVisible(bool visible);
+void SetWindowCaption(const std::string& caption);
+void SetWindowSize(int32_t width, int32_t height);
+void SetRegionSize(int32_t width, int32_t height, bool adapt);
+void SetRegionScale(double scale, bool adapt);
+void WindowDefault();
+void SetWindowCursor(int32_t cursor);
+
+// Where the region is shown in the client area.
+platform::WindowRect DestinationRect();
+
+// Room point through view mapping v to region pixels, and back.
+bool RoomToRegion(int32_t v, double x, double y, double& rx, double& ry);
+
+std::span<const FunctionDef> WindowFunctions();
+
+}  // namespace quillon

@@ -1,0 +1,309 @@
+#include "runtime/Room_Draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "code/RValue.h"
+#include "code/Variable_BuiltIn.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Surface.h"
+#include "graphics/Graphics_Texture.h"
+#include "graphics/Graphics_Window.h"
+#include "library/Function_File.h"
+#include "platform/Message_Box.h"
+#include "platform/Platform.h"
+#include "resources/Background_Main.h"
+#include "resources/Object_Class.h"
+#include "resources/Sprite_Main.h"
+#include "runner/Option_Main.h"
+#include "runtime/Event_Main.h"
+#include "runtime/Instance_Class.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+
+namespace quillon {
+
+namespace {
+
+const char* const kNoDevice =
+    "Failed to initialize drawing surfaces. Please check that your graphics card meets the minimum requirements and "
+    "that your drivers are up-to-date. If your graphics card has little memory, try switching your computer to a "
+    "lower resolution.";
+
+constexpr double kBackgroundDepth = 12000, kForegroundDepth = -12000, kMaxItemDepth = 11000;
+
+}  // namespace
+
+bool PrepareGraphics() {
+    const GameSettings& settings = Settings();
+    std::string error;
+    if (!OpenGameWindow(platform::GetOptions().headless, error)) {
+        std::fprintf(stderr, "quillon: %s\n", error.c_str());
+        platform::ShowMessageBox(kNoDevice, true);
+        return false;
+    }
+    RWindowState& window = WindowState();
+    window.caption.clear();
+    window.visible = false;
+    window.form->SetVisible(false);
+    ApplyWindowLayout();
+    SetRegionSize(8, 8, true);
+    SetRegionScale(settings.scaling / 100.0, true);
+    window.sizeable = settings.allow_resize;
+    window.stay_on_top = settings.stay_on_top;
+    window.colour = settings.outside_colour;
+    window.show_border = !settings.no_border;
+    window.show_icons = !settings.no_buttons;
+    window.full_screen = settings.start_fullscreen;
+    ApplyWindowLayout();
+    // The render states start afresh with the game.
+    ReleaseDevice();
+    DeviceState() = RDeviceState{};
+    if (!CreateDevice(640, 480, settings.vsync)) {
+        platform::ShowMessageBox(kNoDevice, true);
+        return false;
+    }
+    DeviceState().interpolate = settings.interpolate_pixels;
+    ResetDrawState();
+    CreateResourceTextures();
+    BeginFrame();
+    return true;
+}
+
+void ReleaseGraphics() { CloseGameWindow(); }
+
+void FinishFrame() {
+    PresentFrame();
+    BeginFrame();
+}
+
+void SizeWindowForRoom() {
+    const CRoomState* room = CurrentRoom();
+    if (!room) return;
+    const CRoom& r = room->settings;
+    int32_t width = r.width, height = r.height;
+    if (r.views_enabled) {
+        width = height = 8;
+        for (const CView& view : r.views) {
+            if (!view.visible) continue;
+            width = std::max(width, view.port_x + view.port_width);
+            height = std::max(height, view.port_y + view.port_height);
+        }
+    }
+    width = std::min(width, ScreenWidth());
+    height = std::min(height, ScreenHeight());
+    DrawState().room_width = r.width;
+    DrawState().room_height = r.height;
+    const RWindowState& window = WindowState();
+    if (width == window.region_w && height == window.region_h) return;
+    SetRegionSize(width, height, true);
+    WindowDefault();
+    SetDeviceRegion(width, height);
+}
+
+namespace {
+
+// The first live instance a view follows: an instance id, or an object's family.
+CInstance* FollowedInstance(CRoomState& room, int32_t object) {
+    if (object >= 100000) return FindInstanceById(object, true);
+    for (CInstance* instance : room.lists.Family(object)) {
+        if (!instance->destroyed) return instance;
+    }
+    return nullptr;
+}
+
+// Moves one edge of a view towards the followed position within the border, inside
+// the room, at most `speed` pixels (no limit when negative).
+int32_t FollowEdge(int32_t edge, int32_t size, int32_t border, int32_t speed, int32_t position, int32_t roomSize) {
+    int32_t target = edge;
+    if (2 * border >= size) target = position - size / 2;
+    else if (position - border < edge) target = position - border;
+    else if (edge + size < position + border) target = position + border - size;
+    if (target < 0) target = 0;
+    if (target + size > roomSize) target = roomSize - size;
+    if (speed >= 0 && std::abs(target - edge) > speed) target = target > edge ? edge + speed : edge - speed;
+    return target;
+}
+
+void FollowViews(CRoomState& room) {
+    CRoom& r = room.settings;
+    if (!r.views_enabled) return;
+    for (CView& view : r.views) {
+        if (!view.visible || view.followed_object < 0) continue;
+        const CInstance* followed = FollowedInstance(room, view.followed_object);
+        if (!followed) continue;
+        const int32_t px = int32_t(RoundToInt(followed->x)), py = int32_t(RoundToInt(followed->y));
+        view.view_x = FollowEdge(view.view_x, view.view_width, view.horizontal_border, view.horizontal_speed, px, r.width);
+        view.view_y = FollowEdge(view.view_y, view.view_height, view.vertical_border, view.vertical_speed, py, r.height);
+    }
+}
+
+void SortTiles(std::vector<RTile>& tiles) {
+    const auto deeper = [](const RTile& a, const RTile& b) { return a.depth > b.depth; };
+    if (std::is_sorted(tiles.begin(), tiles.end(), deeper)) return;
+    std::stable_sort(tiles.begin(), tiles.end(), deeper);
+}
+
+struct DrawRect {
+    double left, top, right, bottom;
+};
+
+void DrawLayers(const CRoom& room, bool foreground, const DrawRect& rect) {
+    DrawState().draw_depth = foreground ? kForegroundDepth : kBackgroundDepth;
+    for (const CBack& layer : room.backgrounds) {
+        if (!layer.visible || layer.foreground != foreground) continue;
+        const CBackground* background = Backgrounds().Get(layer.background_index);
+        if (!background) continue;
+        const TileCover cover{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                              layer.tile_horizontally, layer.tile_vertically};
+        DrawTextureTiled(background->texture, layer.x, layer.y, layer.xscale, layer.yscale,
+                         DeviceColour(layer.blend_colour, layer.alpha), 0, 0, cover);
+    }
+    DrawState().draw_depth = 0;
+}
+
+void DrawTile(const RTile& tile, const DrawRect& rect) {
+    double x1 = tile.x, x2 = tile.x + tile.width * tile.xscale;
+    double y1 = tile.y, y2 = tile.y + tile.height * tile.yscale;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x2 < rect.left || x1 > rect.right || y2 < rect.top || y1 > rect.bottom) return;
+    const CBackground* background = Backgrounds().Get(tile.background_index);
+    if (!background) return;
+    DrawTexturePart(background->texture, tile.left, tile.top, tile.width, tile.height, tile.x, tile.y, tile.xscale,
+                    tile.yscale, 0, QuadColours::All(DeviceColour(tile.blend_colour, tile.alpha)));
+}
+
+void DrawInstance(CInstance* instance) {
+    if (ObjectHasEvent(instance->object_index, ev_draw, 0)) {
+        PerformEvent(instance, instance, ev_draw, 0);
+        return;
+    }
+    DrawSpriteExt(instance->sprite_index, std::floor(instance->image_index), instance->x, instance->y,
+                  instance->image_xscale, instance->image_yscale, instance->image_angle, instance->image_blend,
+                  instance->image_alpha, instance);
+}
+
+void DrawRoom(CRoomState& room, const DrawRect& rect) {
+    const CRoom& r = room.settings;
+    if (r.show_background_colour) DrawClear(DeviceColour(r.background_colour, 1));
+    DrawLayers(r, false, rect);
+    // Tiles and instances merged by decreasing depth; at equal depth the instance first.
+    const std::vector<CInstance*> instances = room.lists.instances;
+    const std::vector<RTile>& tiles = r.tiles;
+    size_t i = 0, j = 0;
+    while (i < tiles.size() || j < instances.size()) {
+        if (j < instances.size() && (instances[j]->destroyed || !instances[j]->visible)) {
+            ++j;
+            continue;
+        }
+        if (i < tiles.size() && !tiles[i].visible) {
+            ++i;
+            continue;
+        }
+        if (j >= instances.size() || (i < tiles.size() && tiles[i].depth > instances[j]->depth)) {
+            DrawState().draw_depth = std::min(tiles[i].depth, kMaxItemDepth);
+            DrawTile(tiles[i++], rect);
+        } else {
+            DrawState().draw_depth = std::min(instances[j]->depth, kMaxItemDepth);
+            DrawInstance(instances[j++]);
+        }
+    }
+    DrawLayers(r, true, rect);
+    const RGameState& game = GameState();
+    if (Sprites().Exists(game.cursor_sprite)) {
+        DrawState().draw_depth = kForegroundDepth;
+        DrawSpriteExt(game.cursor_sprite, Control().step_count, game.mouse_x, game.mouse_y, 1, 1, 0, 0xFFFFFF, 1,
+                      nullptr);
+    }
+    DrawState().draw_depth = 0;
+}
+
+std::string Caption(const CRoom& room) {
+    const RGameState& game = GameState();
+    std::string caption = room.caption;
+    if (game.show_score && game.score >= 1) caption += " " + game.caption_score + std::to_string(game.score);
+    if (game.show_lives) caption += " " + game.caption_lives + std::to_string(game.lives);
+    if (game.show_health) caption += " " + game.caption_health + std::to_string(RoundToInt(game.health));
+    return caption;
+}
+
+}  // namespace
+
+void DrawScreen() {
+    CRoomState* room = CurrentRoom();
+    if (!room || !Device()) return;
+    FollowViews(*room);
+    room->lists.SortByDepth();
+    SortTiles(room->settings.tiles);
+    CRoom& r = room->settings;
+    DrawState().room_width = r.width;
+    DrawState().room_height = r.height;
+    RGameState& game = GameState();
+    RWindowState& window = WindowState();
+    for (RViewMapping& mapping : window.views) mapping = RViewMapping{};
+    const RDeviceState& device = DeviceState();
+    if (r.views_enabled) {
+        DrawClear(DeviceColour(Settings().outside_colour, 1));
+        for (int32_t v = 0; v < kRoomViewCount; ++v) {
+            const CView& view = r.views[size_t(v)];
+            if (!view.visible) continue;
+            game.view_current = v;
+            window.views[size_t(v)] = {true, double(view.view_x), double(view.view_y), double(view.view_width),
+                                       double(view.view_height), double(view.port_x), double(view.port_y),
+                                       double(view.port_width), double(view.port_height), view.angle};
+            SetViewport(view.port_x, view.port_y, view.port_width, view.port_height);
+            SetProjection(view.view_x, view.view_y, view.view_width, view.view_height, view.angle);
+            DrawRect rect{double(view.view_x), double(view.view_y), double(view.view_x + view.view_width),
+                          double(view.view_y + view.view_height)};
+            if (std::fabs(view.angle) >= 0.01) {
+                rect = {double(view.view_x - view.view_height / 2), double(view.view_y - view.view_width / 2),
+                        double(view.view_x + view.view_width + view.view_height / 2),
+                        double(view.view_y + view.view_height + view.view_width / 2)};
+            }
+            DrawRoom(*room, rect);
+        }
+        SetViewport(0, 0, device.device_w, device.device_h);
+        SetProjection(0, 0, device.device_w, device.device_h, 0);
+    } else {
+        game.view_current = 0;
+        SetViewport(0, 0, std::min(r.width, device.device_w), std::min(r.height, device.device_h));
+        SetProjection(0, 0, std::min(r.width, device.device_w), std::min(r.height, device.device_h), 0);
+        DrawRoom(*room, {0, 0, double(r.width), double(r.height)});
+    }
+    SetWindowCaption(Caption(r));
+    game.view_current = 0;
+}
+
+namespace {
+
+void screen_redraw() {
+    DrawScreen();
+    FinishFrame();
+}
+
+void set_automatic_draw(double on) { Control().automatic_draw = on >= 0.5; }
+
+// The colour at a room point through the view being drawn.
+double draw_getpixel(double x, double y) {
+    double rx = x, ry = y;
+    if (CurrentRoom() && CurrentRoom()->settings.views_enabled && !RoomToRegion(GameState().view_current, x, y, rx, ry))
+        return 0;
+    TBitmap32 pixel;
+    if (!CaptureScreen(int32_t(RoundToInt(rx)), int32_t(RoundToInt(ry)), 1, 1, pixel)) return 0;
+    return double(pixel.pixels[2] | (pixel.pixels[1] << 8) | (pixel.pixels[0] << 16));
+}
+
+constexpr FunctionDef kRoomDrawFunctions[] = {
+    Def<screen_redraw>("screen_redraw"),
+    Def<set_automatic_draw>("set_automatic_draw"),
+    Def<draw_getpixel>("draw_getpixel"),
+};
+
+}  // namespace
+
+std::span<const FunctionDef> RoomDrawFunctions() { return kRoomDrawFunctions; }
+
+}  // namespace quillon

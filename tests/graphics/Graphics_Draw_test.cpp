@@ -1,0 +1,202 @@
+// Pixels the renderer really produced: games draw in their draw events, headless on the
+// offscreen OpenGL driver, and the frame is read back inside shapes, away from edges.
+#include <gtest/gtest.h>
+
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Texture.h"
+#include "runtime/Game_Fixture.h"
+
+namespace quillon {
+namespace {
+
+using test::CodeEvent;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// Colours from the drawing's 0x00BBGGRR.
+constexpr Rgb FromScript(int c) { return {c & 255, (c >> 8) & 255, (c >> 16) & 255}; }
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 128, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+constexpr Rgb kRoomColour = FromScript(12632256);
+
+// A solid image of the given size, one colour per quadrant (top-left, top-right,
+// bottom-left, bottom-right), 0xAARRGGBB.
+pack::ImageRecord Quadrants(int w, int h, const std::array<uint32_t, 4>& colours) {
+    pack::ImageRecord image;
+    image.width = w;
+    image.height = h;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = colours[size_t((y >= h / 2) * 2 + (x >= w / 2))];
+            image.pixels.insert(image.pixels.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+        }
+    }
+    return image;
+}
+
+constexpr std::array<uint32_t, 4> kQuadColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+
+class DrawTest : public test::GameTest {
+protected:
+    // One room of 64 x 64 with one instance drawing `code`, one sprite (8 x 8 quadrants,
+    // origin 4, 4) and one background (the same quadrants, 16 x 16). One step draws.
+    void Draw(const std::string& code, const std::string& roomCode = "") {
+        pack::GameResources game = test::Game({test::Object({CodeEvent(8, 0, code)})}, {test::Room({0})});
+        pack::RoomRecord& room = game.rooms.slots[0]->record;
+        room.width = room.height = 64;
+        room.creation_code = roomCode;
+        pack::SpriteRecord sprite;
+        sprite.origin_x = sprite.origin_y = 4;
+        sprite.subimages = {Quadrants(8, 8, kQuadColours)};
+        pack::MaskRecord mask;
+        mask.width = mask.height = 8;
+        mask.right = mask.bottom = 7;
+        mask.bits.assign(64, 1);
+        sprite.masks = {mask};
+        game.sprites.slots.push_back(pack::Named<pack::SpriteRecord>{"spr", sprite});
+        pack::BackgroundRecord background;
+        background.image = Quadrants(16, 16, kQuadColours);
+        game.backgrounds.slots.push_back(pack::Named<pack::BackgroundRecord>{"bg", background});
+        Start(game);
+        ASSERT_TRUE(Steps(1));
+    }
+
+    static Rgb Pixel(int x, int y) {
+        TBitmap32 image;
+        if (!CaptureScreen(x, y, 1, 1, image)) return {-1, -1, -1};
+        return {image.pixels[2], image.pixels[1], image.pixels[0]};
+    }
+};
+
+struct Probe {
+    int x, y;
+    Rgb colour;
+};
+
+struct ShapeCase {
+    const char* name;
+    std::string code;
+    std::vector<Probe> probes;
+};
+
+TEST_F(DrawTest, EachPrimitiveFillsItsInteriorInTheDrawingColour) {
+    const std::vector<ShapeCase> cases = {
+        {"filled rectangle", "draw_set_color(c_red); draw_rectangle(10, 10, 30, 20, false)",
+         {{11, 11, kRed}, {30, 20, kRed}, {31, 15, kRoomColour}, {20, 21, kRoomColour}}},
+        {"outlined rectangle covers its last column and row",
+         "draw_set_color(c_blue); draw_rectangle(10, 10, 20, 20, true)",
+         {{10, 15, kBlue}, {20, 15, kBlue}, {15, 20, kBlue}, {15, 15, kRoomColour}}},
+        {"circle", "draw_set_color(c_green); draw_circle(32, 32, 10, false)",
+         {{32, 32, kGreen}, {32, 25, kGreen}, {38, 32, kGreen}, {32, 44, kRoomColour}, {40, 40, kRoomColour}}},
+        {"outlined circle leaves its middle", "draw_set_color(c_green); draw_circle(32, 32, 10, true)",
+         {{32, 32, kRoomColour}}},
+        {"ellipse", "draw_set_color(c_red); draw_ellipse(10, 20, 50, 30, false)",
+         {{30, 25, kRed}, {13, 25, kRed}, {30, 18, kRoomColour}, {30, 32, kRoomColour}}},
+        {"triangle", "draw_set_color(c_blue); draw_triangle(10, 10, 50, 10, 10, 50, false)",
+         {{15, 15, kBlue}, {25, 20, kBlue}, {45, 45, kRoomColour}}},
+        {"rounded rectangle", "draw_set_color(c_red); draw_roundrect(10, 10, 50, 40, false)",
+         {{30, 25, kRed}, {12, 25, kRed}, {30, 39, kRed}, {10, 10, kRoomColour}}},
+        {"thick line", "draw_set_color(c_blue); draw_line_width(10, 30, 50, 30, 6)",
+         {{30, 28, kBlue}, {30, 31, kBlue}, {30, 35, kRoomColour}}},
+        {"line", "draw_set_color(c_red); draw_line(10, 30, 50, 30)", {{20, 30, kRed}, {20, 32, kRoomColour}}},
+        {"point", "draw_set_color(c_red); draw_point(7, 9)", {{7, 9, kRed}, {8, 9, kRoomColour}}},
+        {"arrow head", "draw_set_color(c_blue); draw_arrow(10, 30, 50, 30, 12)",
+         {{45, 30, kBlue}, {43, 32, kBlue}, {20, 33, kRoomColour}}},
+        {"clear", "draw_clear(c_blue)", {{0, 0, kBlue}, {63, 63, kBlue}}},
+        {"healthbar filled to half from the left",
+         "draw_healthbar(10, 10, 50, 20, 50, c_black, c_red, c_red, 0, true, false)",
+         {{15, 15, kRed}, {45, 15, kBlack}}},
+        {"button", "draw_set_color(c_blue); draw_button(10, 10, 50, 50, true)",
+         {{11, 20, kWhite}, {49, 40, FromScript(8421504)}, {30, 30, kBlue}}},
+        {"primitive list, a fan", "draw_set_color(c_red); draw_primitive_begin(pr_trianglefan);"
+                                  "draw_vertex(10, 10); draw_vertex(40, 10); draw_vertex(40, 40); draw_vertex(10, 40);"
+                                  "draw_primitive_end()",
+         {{25, 25, kRed}, {45, 25, kRoomColour}}},
+        {"colour interpolated along a rectangle",
+         "draw_rectangle_color(0, 0, 63, 63, c_red, c_red, c_red, c_red, false)", {{32, 32, kRed}}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw(c.code);
+        for (const Probe& p : c.probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DrawTest, AlphaAndBlendModesMixWithTheBackground) {
+    const std::vector<ShapeCase> cases = {
+        {"half alpha over black", "draw_clear(c_black); draw_set_alpha(0.5); draw_set_color(c_white);"
+                                  "draw_rectangle(0, 0, 63, 63, false)",
+         {{32, 32, {128, 128, 128}}}},
+        {"add", "draw_clear(c_red); draw_set_blend_mode(bm_add); draw_set_color(c_lime);"
+                "draw_rectangle(0, 0, 63, 63, false)",
+         {{32, 32, {255, 255, 0}}}},
+        {"subtract", "draw_clear(c_white); draw_set_blend_mode(bm_subtract); draw_set_color(c_red);"
+                     "draw_rectangle(0, 0, 63, 63, false)",
+         {{32, 32, {0, 255, 255}}}},
+        {"max", "draw_clear(make_color_rgb(100, 100, 100)); draw_set_blend_mode(bm_max); draw_set_color(c_red);"
+                "draw_rectangle(0, 0, 63, 63, false)",
+         {{32, 32, {255, 100, 100}}}},
+        {"explicit factors: destination only", "draw_clear(c_blue); draw_set_blend_mode_ext(bm_zero, bm_one);"
+                                               "draw_set_color(c_red); draw_rectangle(0, 0, 63, 63, false)",
+         {{32, 32, kBlue}}},
+        {"sprites ignore the drawing alpha", "draw_clear(c_black); draw_set_alpha(0); draw_sprite(spr, 0, 20, 20)",
+         {{18, 18, kRed}}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw(c.code);
+        for (const Probe& p : c.probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DrawTest, SpritesAreDrawnAboutTheirOriginScaledAndTurned) {
+    const Rgb red = kRed, green{0, 255, 0}, blue = kBlue, white = kWhite;
+    const std::vector<ShapeCase> cases = {
+        {"plain: the origin lands on the position", "draw_sprite(spr, 0, 20, 20)",
+         {{16, 16, red}, {19, 19, red}, {20, 19, green}, {19, 20, blue}, {23, 23, white}, {24, 24, kRoomColour},
+          {15, 15, kRoomColour}}},
+        {"scaled twice about the origin", "draw_sprite_ext(spr, 0, 32, 32, 2, 2, 0, c_white, 1)",
+         {{25, 25, red}, {38, 25, green}, {25, 38, blue}, {38, 38, white}, {23, 32, kRoomColour}}},
+        {"turned by 90 degrees counter-clockwise", "draw_sprite_ext(spr, 0, 32, 32, 2, 2, 90, c_white, 1)",
+         {{25, 25, green}, {38, 25, white}, {25, 38, red}, {38, 38, blue}}},
+        {"blended with a colour", "draw_sprite_ext(spr, 0, 32, 32, 1, 1, 0, c_red, 1)",
+         {{34, 34, red}, {29, 33, kBlack}}},
+        {"stretched ignores the origin", "draw_sprite_stretched(spr, 0, 0, 0, 64, 64)",
+         {{10, 10, red}, {50, 10, green}, {10, 50, blue}, {50, 50, white}}},
+        {"a part", "draw_sprite_part(spr, 0, 4, 0, 4, 4, 40, 40)",
+         {{41, 41, green}, {43, 43, green}, {44, 44, kRoomColour}}},
+        {"tiled backgrounds cover the room", "draw_background_tiled(bg, 8, 8)",
+         {{0, 0, white}, {8, 8, red}, {16, 8, green}, {8, 16, blue}, {63, 63, red}, {24, 24, red}}},
+        {"unknown sprite draws nothing", "draw_sprite(99, 0, 20, 20)", {{20, 20, kRoomColour}}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw(c.code);
+        for (const Probe& p : c.probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DrawTest, ColourArithmetic) {
+    Draw("", "trace(make_color_rgb(300, 0, 0), make_color_hsv(0, 255, 255), make_color_hsv(85, 255, 255),"
+         "color_get_red(c_orange), color_get_green(c_orange), color_get_blue(c_orange),"
+         "color_get_hue(c_lime), color_get_saturation(c_gray), color_get_value(c_gray),"
+         "merge_color(c_black, c_white, 0.5));"
+         "draw_set_alpha(2); trace(draw_get_alpha()); draw_set_alpha(-1); trace(draw_get_alpha());"
+         "draw_set_color(c_orange); trace(draw_get_color())");
+    EXPECT_EQ(TraceText(), "300 255 65280 255 160 64 85 0 128 8421504 | 1 | 0 | 4235519");
+}
+
+}  // namespace
+}  // namespace quillon

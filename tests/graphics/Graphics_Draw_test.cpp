@@ -2,27 +2,17 @@
 // offscreen OpenGL driver, and the frame is read back inside shapes, away from edges.
 #include <gtest/gtest.h>
 
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Texture.h"
+#include "graphics/Frame_Probe.h"
 #include "runtime/Game_Fixture.h"
 
 namespace quillon {
 namespace {
 
 using test::CodeEvent;
+using test::FromScript;
+using test::Rgb;
+using test::kBlack, test::kBlue, test::kGreen, test::kRed, test::kWhite;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-// Colours from the drawing's 0x00BBGGRR.
-constexpr Rgb FromScript(int c) { return {c & 255, (c >> 8) & 255, (c >> 16) & 255}; }
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 128, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 constexpr Rgb kRoomColour = FromScript(12632256);
 
 // A solid image of the given size, one colour per quadrant (top-left, top-right,
@@ -67,11 +57,7 @@ protected:
         ASSERT_TRUE(Steps(1));
     }
 
-    static Rgb Pixel(int x, int y) {
-        TBitmap32 image;
-        if (!CaptureScreen(x, y, 1, 1, image)) return {-1, -1, -1};
-        return {image.pixels[2], image.pixels[1], image.pixels[0]};
-    }
+    static Rgb Pixel(int x, int y) { return test::FramePixel(x, y); }
 };
 
 struct Probe {

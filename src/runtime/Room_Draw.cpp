@@ -279,6 +279,156 @@ void DrawScreen() {
 
 namespace {
 
+struct RTransitionState {
+    int32_t old_image = -1, new_image = -1;  // surfaces
+};
+
+RTransitionState& Transition() {
+    static RTransitionState state;
+    return state;
+}
+
+int32_t SurfaceTexture(int32_t surface) {
+    const RSurface* s = GetSurface(surface);
+    return s ? s->texture_id : -1;
+}
+
+// A rectangle of a surface at its own place, shifted by (dx, dy).
+void DrawImagePart(int32_t surface, double left, double top, double width, double height, double dx = 0,
+                   double dy = 0) {
+    if (width <= 0 || height <= 0) return;
+    DrawTexturePart(SurfaceTexture(surface), left, top, width, height, left + dx, top + dy, 1, 1, 0,
+                    QuadColours::All(0xFFFFFFFF));
+}
+
+void DrawImage(int32_t surface, double dx, double dy, double alpha = 1) {
+    DrawTextureTransformed(SurfaceTexture(surface), dx, dy, 1, 1, 0, DeviceColour(0xFFFFFF, alpha), 0, 0);
+}
+
+// Kinds 1 ... 4: the part of the new image at the left, right, top or bottom edge.
+void DrawWipe(int32_t kind, int32_t image, double f, double w, double h) {
+    const double pw = double(RoundToInt(w * f)), ph = double(RoundToInt(h * f));
+    switch (kind) {
+        case 1: DrawImagePart(image, 0, 0, pw, h); break;
+        case 2: DrawImagePart(image, w - pw, 0, pw, h); break;
+        case 3: DrawImagePart(image, 0, 0, w, ph); break;
+        default: DrawImagePart(image, 0, h - ph, w, ph); break;
+    }
+}
+
+}  // namespace
+
+void DrawTransitionFrame(int32_t kind, int32_t a, int32_t b, double f, int32_t steps) {
+    const RDeviceState& device = DeviceState();
+    const double w = device.device_w, h = device.device_h;
+    const double sw = double(RoundToInt(w * f)), sh = double(RoundToInt(h * f));
+    if (kind != 21 && !(kind >= 10 && kind <= 17)) DrawImage(a, 0, 0);
+    switch (kind) {
+        case 1:
+        case 2:
+        case 3:
+        case 4: DrawWipe(kind, b, f, w, h); break;
+        case 5: {
+            const double x = double(RoundToInt((w - w * f) * 0.5)), y = double(RoundToInt((h - h * f) * 0.5));
+            DrawImagePart(b, x, y, sw, sh);
+            break;
+        }
+        case 6: DrawImage(b, -(w - sw), 0); break;
+        case 7: DrawImage(b, w - sw, 0); break;
+        case 8: DrawImage(b, 0, -(h - sh)); break;
+        case 9: DrawImage(b, 0, h - sh); break;
+        case 10:
+        case 11:
+        case 12:
+        case 13: {
+            const int32_t s = std::max(steps, 1);
+            const int64_t k = RoundToInt(f * s), half = s / 2;
+            if (k == s) {
+                DrawImage(b, 0, 0);
+                break;
+            }
+            if (half >= k) DrawImage(a, 0, 0);
+            else {
+                DrawImage(a, 0, 0);
+                DrawWipe(kind - 9, b, double(k - half) / double(half), w, h);
+            }
+            const bool vertical = kind <= 11;
+            const double stripe = (vertical ? w : h) / s;
+            for (int64_t i = 0; i <= half; ++i) {
+                const bool shown = (kind == 10 || kind == 12) ? i <= k : i >= half - k;
+                if (!shown) continue;
+                if (vertical) DrawImagePart(b, 2 * double(i) * stripe, 0, stripe, h);
+                else DrawImagePart(b, 0, 2 * double(i) * stripe, w, stripe);
+            }
+            break;
+        }
+        case 14: DrawImage(a, sw, 0), DrawImage(b, -(w - sw), 0); break;
+        case 15: DrawImage(a, -sw, 0), DrawImage(b, w - sw, 0); break;
+        case 16: DrawImage(a, 0, sh), DrawImage(b, 0, -(h - sh)); break;
+        case 17: DrawImage(a, 0, -sh), DrawImage(b, 0, h - sh); break;
+        case 18:
+        case 19: {
+            const double angle = 360 * std::sqrt(f) * (kind == 18 ? 1 : -1);
+            DrawTextureTransformed(SurfaceTexture(b), w / 2, h / 2, f, f, angle, 0xFFFFFFFF, w / 2, h / 2);
+            break;
+        }
+        case 20: DrawImage(b, 0, 0, f); break;
+        case 21:
+            DrawClear(0xFF000000);
+            if (f <= 0.5) DrawImage(a, 0, 0, 1 - 2 * f);
+            else DrawImage(b, 0, 0, 2 * f - 1);
+            break;
+        default: break;
+    }
+}
+
+bool PrepareTransition() {
+    RTransitionState& t = Transition();
+    const RDeviceState& device = DeviceState();
+    t.old_image = CreateSurface(device.device_w, device.device_h);
+    if (t.old_image < 0) return false;
+    SetSurfaceTarget(t.old_image);
+    const int32_t pending = Control().pending;
+    Control().pending = kNoChange;
+    DrawScreen();
+    Control().pending = pending;
+    t.new_image = CreateSurface(device.device_w, device.device_h);
+    if (t.new_image < 0) {
+        DropTransition();
+        return false;
+    }
+    SetSurfaceTarget(t.new_image);
+    return true;
+}
+
+bool TransitionPrepared() { return Transition().new_image >= 0; }
+
+void DropTransition() {
+    RTransitionState& t = Transition();
+    ResetSurfaceTarget();
+    FreeSurface(t.old_image);
+    FreeSurface(t.new_image);
+    t = RTransitionState{};
+}
+
+void PlayTransition(int32_t kind, int32_t steps, const TransitionFrame& userFrame) {
+    const RTransitionState t = Transition();
+    ResetSurfaceTarget();
+    const RDeviceState& device = DeviceState();
+    steps = std::max(steps, 1);
+    for (int32_t count = 0; count <= steps; ++count) {
+        BeginFrame();
+        const double f = double(count) / steps;
+        if (kind >= 1 && kind <= 21) DrawTransitionFrame(kind, t.old_image, t.new_image, f, steps);
+        else userFrame(t.old_image, t.new_image, device.device_w, device.device_h, f);
+        PresentFrame();
+    }
+    BeginFrame();
+    DropTransition();
+}
+
+namespace {
+
 void screen_redraw() {
     DrawScreen();
     FinishFrame();

@@ -5,6 +5,8 @@
 // for each room.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <span>
 
 #include "code/Code_Function.h"
@@ -24,6 +26,21 @@ void DrawScreen();
 void FinishFrame();
 // Sizes the region for the current room (its size, or the union of its visible ports).
 void SizeWindowForRoom();
+
+// Room transitions. Preparing (as the old room ends) draws the old room into one
+// screen-sized surface and makes a second the target, so that the new room's first
+// drawing goes there; false, with nothing left behind, when a surface cannot be made.
+// Playing presents steps + 1 frames for the fractions 0 ... 1, then frees both. A kind
+// above the built-in ones is drawn by `userFrame`.
+using TransitionFrame = std::function<void(int32_t oldImage, int32_t newImage, int32_t width, int32_t height,
+                                           double fraction)>;
+bool PrepareTransition();
+bool TransitionPrepared();
+void PlayTransition(int32_t kind, int32_t steps, const TransitionFrame& userFrame);
+// Frees what a prepared transition holds without playing it.
+void DropTransition();
+// One frame of a built-in kind (1 ... 21) from two surfaces into the current target.
+void DrawTransitionFrame(int32_t kind, int32_t oldImage, int32_t newImage, double fraction, int32_t steps);
 
 // screen_redraw, set_automatic_draw, draw_getpixel.
 std::span<const FunctionDef> RoomDrawFunctions();

@@ -68,6 +68,40 @@ std::unique_ptr<CInstance> TemporaryInstance() {
     return instance;
 }
 
+// The frame drawer of a user-defined transition kind: its function with the two
+// images, the screen size and the fraction.
+TransitionFrame DrawUserTransition(int32_t kind) {
+    return [kind](int32_t a, int32_t b, int32_t w, int32_t h, double f) {
+        const auto found = Run().transitions.find(kind);
+        if (found == Run().transitions.end()) {
+            ShowError("Transition Function does not exist.", false);
+            return;
+        }
+        const int id = found->second;
+        RValue args[kMaxArguments] = {double(a), double(b), double(w), double(h), f};
+        RValue result;
+        std::unique_ptr<CInstance> temporary = TemporaryInstance();
+        bool ok = true;
+        std::string name;
+        if (id >= kExtensionIdBase) {
+            const RExtensionFunction* function = ExtensionFunctionAt(id - kExtensionIdBase);
+            if (!function) return;
+            name = function->name;
+            ok = function->handler(temporary.get(), temporary.get(), 5, args, result);
+        } else {
+            const RScript* script = ScriptAt(id - kScriptIdBase);
+            if (!script) return;
+            name = script->name;
+            ok = CallScript(id - kScriptIdBase, temporary.get(), temporary.get(), result, args, 5);
+        }
+        if (!ok) {
+            const std::string message = "ERROR in transition function " + name + "\r" + Errors().text;
+            ClearErrorFlag();
+            ShowError(message, false);
+        }
+    };
+}
+
 // Compiles and runs a creation code; errors are reported under the given subject
 // ("creation code for instance ..." or "creation code of room ...").
 void RunCreationCode(const std::string& text, CInstance* self, const std::string& subject) {
@@ -463,19 +497,20 @@ void StartRoom(int32_t room, bool gameStart) {
     PerformEventAll(ev_other, 4);  // room start
     if (!ChangePending() && Control().automatic_draw) {
         DrawScreen();
-        FinishFrame();
-    }
-    if (!ChangePending()) {
-        // The frames of the transition are drawn once room drawing exists.
-        run.last_transition = TransitionExists(GameState().transition_kind) ? GameState().transition_kind : 0;
+        const int32_t kind = GameState().transition_kind;
+        if (TransitionPrepared()) PlayTransition(kind, GameState().transition_steps, DrawUserTransition(kind));
+        else FinishFrame();
+        run.last_transition = TransitionExists(kind) ? kind : 0;
         GameState().transition_kind = 0;
     }
+    if (TransitionPrepared()) DropTransition();
 }
 
 void EndRoom(bool gameEnd) {
     RoomRun& run = Run();
     CRoomState* state = CurrentRoom();
     if (!state) return;
+    if (TransitionExists(GameState().transition_kind) && !PrepareTransition()) GameState().transition_kind = -1;
     state->lists.PurgeDestroyed();
     const int32_t pending = Control().pending;
     Control().pending = kNoChange;

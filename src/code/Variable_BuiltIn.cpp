@@ -14,6 +14,7 @@
 #include "runner/Option_Main.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Instance_Class.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 
 namespace quillon {
@@ -26,47 +27,21 @@ RGameState& GameState() {
 namespace {
 constexpr double kVersion = 800;
 
-template <typename T>
-void Load(const T& field, RValue& out) {
-    if constexpr (std::is_same_v<T, std::string>) out = RValue(field);
-    else out = static_cast<double>(field);
-}
-
-// Integer fields take the rounded value; flags are true when it exceeds 0.5.
-template <typename T>
-void Store(T& field, const RValue& value) {
-    if constexpr (std::is_same_v<T, std::string>) field = value.textCopy();
-    else if constexpr (std::is_same_v<T, bool>) field = RoundToInt(value.real()) > 0;
-    else if constexpr (std::is_same_v<T, double>) field = value.real();
-    else field = static_cast<T>(RoundInt(value.real()));
-}
-
 template <auto Field>
 bool GetGame(CInstance*, int64_t, RValue& out) {
-    Load(GameState().*Field, out);
+    LoadVariable(GameState().*Field, out);
     return true;
 }
 
 template <auto Field>
 bool SetGame(CInstance*, int64_t, const RValue& value) {
-    Store(GameState().*Field, value);
+    StoreVariable(GameState().*Field, value);
     return true;
 }
 
-// Layer arrays: an index outside the eight layers addresses layer 0.
-size_t LayerIndex(int64_t index) {
-    return index >= 0 && index < kLayerCount ? static_cast<size_t>(index) : 0;
-}
-
-template <auto Field>
-bool GetGameArray(CInstance*, int64_t index, RValue& out) {
-    Load((GameState().*Field)[LayerIndex(index)], out);
-    return true;
-}
-
-template <auto Field>
-bool SetGameArray(CInstance*, int64_t index, const RValue& value) {
-    Store((GameState().*Field)[LayerIndex(index)], value);
+bool SetShowScore(CInstance*, int64_t, const RValue& value) {
+    StoreVariable(GameState().show_score, value);
+    GameState().show_score_assigned = true;
     return true;
 }
 
@@ -236,40 +211,40 @@ const VariableDef kBuiltinVariables[] = {
     {"room_caption", GetRoomCaption, SetRoomCaption},
     {"room_speed", GetRoomSpeed, SetRoomSpeed},
     {"room_persistent", GetRoomPersistent, SetRoomPersistent},
-    {"background_color", GetGame<&RGameState::background_color>, SetGame<&RGameState::background_color>},
-    {"background_showcolor", GetGame<&RGameState::background_showcolor>, SetGame<&RGameState::background_showcolor>},
-    {"background_visible", GetGameArray<&RGameState::background_visible>, SetGameArray<&RGameState::background_visible>},
-    {"background_foreground", GetGameArray<&RGameState::background_foreground>, SetGameArray<&RGameState::background_foreground>},
-    {"background_index", GetGameArray<&RGameState::background_index>, SetGameArray<&RGameState::background_index>},
-    {"background_x", GetGameArray<&RGameState::background_x>, SetGameArray<&RGameState::background_x>},
-    {"background_y", GetGameArray<&RGameState::background_y>, SetGameArray<&RGameState::background_y>},
-    {"background_width", GetGameArray<&RGameState::background_width>, nullptr},
-    {"background_height", GetGameArray<&RGameState::background_height>, nullptr},
-    {"background_htiled", GetGameArray<&RGameState::background_htiled>, SetGameArray<&RGameState::background_htiled>},
-    {"background_vtiled", GetGameArray<&RGameState::background_vtiled>, SetGameArray<&RGameState::background_vtiled>},
-    {"background_xscale", GetGameArray<&RGameState::background_xscale>, SetGameArray<&RGameState::background_xscale>},
-    {"background_yscale", GetGameArray<&RGameState::background_yscale>, SetGameArray<&RGameState::background_yscale>},
-    {"background_hspeed", GetGameArray<&RGameState::background_hspeed>, SetGameArray<&RGameState::background_hspeed>},
-    {"background_vspeed", GetGameArray<&RGameState::background_vspeed>, SetGameArray<&RGameState::background_vspeed>},
-    {"background_blend", GetGameArray<&RGameState::background_blend>, SetGameArray<&RGameState::background_blend>},
-    {"background_alpha", GetGameArray<&RGameState::background_alpha>, SetGameArray<&RGameState::background_alpha>},
-    {"view_enabled", GetGame<&RGameState::view_enabled>, SetGame<&RGameState::view_enabled>},
+    {"background_color", GetRoomVariable<&CRoom::background_colour>, SetRoomVariable<&CRoom::background_colour>},
+    {"background_showcolor", GetRoomVariable<&CRoom::show_background_colour>, SetRoomVariable<&CRoom::show_background_colour>},
+    {"background_visible", GetLayerVariable<&CBack::visible>, SetLayerVariable<&CBack::visible>},
+    {"background_foreground", GetLayerVariable<&CBack::foreground>, SetLayerVariable<&CBack::foreground>},
+    {"background_index", GetLayerVariable<&CBack::background_index>, SetLayerVariable<&CBack::background_index>},
+    {"background_x", GetLayerVariable<&CBack::x>, SetLayerVariable<&CBack::x>},
+    {"background_y", GetLayerVariable<&CBack::y>, SetLayerVariable<&CBack::y>},
+    {"background_width", GetBackgroundSize<true>, nullptr},
+    {"background_height", GetBackgroundSize<false>, nullptr},
+    {"background_htiled", GetLayerVariable<&CBack::tile_horizontally>, SetLayerVariable<&CBack::tile_horizontally>},
+    {"background_vtiled", GetLayerVariable<&CBack::tile_vertically>, SetLayerVariable<&CBack::tile_vertically>},
+    {"background_xscale", GetLayerVariable<&CBack::xscale>, SetLayerVariable<&CBack::xscale>},
+    {"background_yscale", GetLayerVariable<&CBack::yscale>, SetLayerVariable<&CBack::yscale>},
+    {"background_hspeed", GetLayerVariable<&CBack::hspeed>, SetLayerVariable<&CBack::hspeed>},
+    {"background_vspeed", GetLayerVariable<&CBack::vspeed>, SetLayerVariable<&CBack::vspeed>},
+    {"background_blend", GetLayerVariable<&CBack::blend_colour>, SetLayerVariable<&CBack::blend_colour>},
+    {"background_alpha", GetLayerVariable<&CBack::alpha>, SetLayerVariable<&CBack::alpha>},
+    {"view_enabled", GetRoomVariable<&CRoom::views_enabled>, SetRoomVariable<&CRoom::views_enabled>},
     {"view_current", GetGame<&RGameState::view_current>, nullptr},
-    {"view_visible", GetGameArray<&RGameState::view_visible>, SetGameArray<&RGameState::view_visible>},
-    {"view_xview", GetGameArray<&RGameState::view_xview>, SetGameArray<&RGameState::view_xview>},
-    {"view_yview", GetGameArray<&RGameState::view_yview>, SetGameArray<&RGameState::view_yview>},
-    {"view_wview", GetGameArray<&RGameState::view_wview>, SetGameArray<&RGameState::view_wview>},
-    {"view_hview", GetGameArray<&RGameState::view_hview>, SetGameArray<&RGameState::view_hview>},
-    {"view_xport", GetGameArray<&RGameState::view_xport>, SetGameArray<&RGameState::view_xport>},
-    {"view_yport", GetGameArray<&RGameState::view_yport>, SetGameArray<&RGameState::view_yport>},
-    {"view_wport", GetGameArray<&RGameState::view_wport>, SetGameArray<&RGameState::view_wport>},
-    {"view_hport", GetGameArray<&RGameState::view_hport>, SetGameArray<&RGameState::view_hport>},
-    {"view_angle", GetGameArray<&RGameState::view_angle>, SetGameArray<&RGameState::view_angle>},
-    {"view_hborder", GetGameArray<&RGameState::view_hborder>, SetGameArray<&RGameState::view_hborder>},
-    {"view_vborder", GetGameArray<&RGameState::view_vborder>, SetGameArray<&RGameState::view_vborder>},
-    {"view_hspeed", GetGameArray<&RGameState::view_hspeed>, SetGameArray<&RGameState::view_hspeed>},
-    {"view_vspeed", GetGameArray<&RGameState::view_vspeed>, SetGameArray<&RGameState::view_vspeed>},
-    {"view_object", GetGameArray<&RGameState::view_object>, SetGameArray<&RGameState::view_object>},
+    {"view_visible", GetViewVariable<&CView::visible>, SetViewVariable<&CView::visible>},
+    {"view_xview", GetViewVariable<&CView::view_x>, SetViewVariable<&CView::view_x>},
+    {"view_yview", GetViewVariable<&CView::view_y>, SetViewVariable<&CView::view_y>},
+    {"view_wview", GetViewVariable<&CView::view_width>, SetViewVariable<&CView::view_width>},
+    {"view_hview", GetViewVariable<&CView::view_height>, SetViewVariable<&CView::view_height>},
+    {"view_xport", GetViewVariable<&CView::port_x>, SetViewVariable<&CView::port_x>},
+    {"view_yport", GetViewVariable<&CView::port_y>, SetViewVariable<&CView::port_y>},
+    {"view_wport", GetViewVariable<&CView::port_width>, SetViewVariable<&CView::port_width>},
+    {"view_hport", GetViewVariable<&CView::port_height>, SetViewVariable<&CView::port_height>},
+    {"view_angle", GetViewVariable<&CView::angle>, SetViewVariable<&CView::angle>},
+    {"view_hborder", GetViewVariable<&CView::horizontal_border>, SetViewVariable<&CView::horizontal_border>},
+    {"view_vborder", GetViewVariable<&CView::vertical_border>, SetViewVariable<&CView::vertical_border>},
+    {"view_hspeed", GetViewVariable<&CView::horizontal_speed>, SetViewVariable<&CView::horizontal_speed>},
+    {"view_vspeed", GetViewVariable<&CView::vertical_speed>, SetViewVariable<&CView::vertical_speed>},
+    {"view_object", GetViewVariable<&CView::followed_object>, SetViewVariable<&CView::followed_object>},
     {"mouse_x", GetGame<&RGameState::mouse_x>, nullptr},
     {"mouse_y", GetGame<&RGameState::mouse_y>, nullptr},
     {"mouse_button", GetGame<&RGameState::mouse_button>, SetGame<&RGameState::mouse_button>},
@@ -279,7 +254,7 @@ const VariableDef kBuiltinVariables[] = {
     {"keyboard_lastchar", GetGame<&RGameState::keyboard_lastchar>, SetGame<&RGameState::keyboard_lastchar>},
     {"keyboard_string", GetGame<&RGameState::keyboard_string>, SetGame<&RGameState::keyboard_string>},
     {"cursor_sprite", GetGame<&RGameState::cursor_sprite>, SetGame<&RGameState::cursor_sprite>},
-    {"show_score", GetGame<&RGameState::show_score>, SetGame<&RGameState::show_score>},
+    {"show_score", GetGame<&RGameState::show_score>, SetShowScore},
     {"show_lives", GetGame<&RGameState::show_lives>, SetGame<&RGameState::show_lives>},
     {"show_health", GetGame<&RGameState::show_health>, SetGame<&RGameState::show_health>},
     {"caption_score", GetGame<&RGameState::caption_score>, SetGame<&RGameState::caption_score>},

@@ -224,7 +224,7 @@ void DrawRoom(CRoomState& room, const DrawRect& rect) {
 std::string Caption(const CRoom& room) {
     const RGameState& game = GameState();
     std::string caption = room.caption;
-    if (game.show_score && game.score >= 1) caption += " " + game.caption_score + std::to_string(game.score);
+    if (game.show_score && (game.show_score_assigned || game.score >= 1)) caption += " " + game.caption_score + std::to_string(game.score);
     if (game.show_lives) caption += " " + game.caption_lives + std::to_string(game.lives);
     if (game.show_health) caption += " " + game.caption_health + std::to_string(RoundToInt(game.health));
     return caption;
@@ -425,6 +425,11 @@ void PlayTransition(int32_t kind, int32_t steps, const TransitionFrame& userFram
     }
     BeginFrame();
     DropTransition();
+}
+
+double BackgroundImageSize(int32_t background, bool width) {
+    const CBackground* b = Backgrounds().Get(background);
+    return b ? (width ? b->image.width : b->image.height) : 0;
 }
 
 namespace {

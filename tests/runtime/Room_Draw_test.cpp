@@ -124,6 +124,39 @@ TEST_F(RoomDrawTest, AViewFollowsItsInstanceWithinBordersAndSpeed) {
     }
 }
 
+TEST_F(RoomDrawTest, ViewAndBackgroundVariablesAreTheCurrentRoomsAndDrawingFollowsThem) {
+    pack::GameResources game = test::Game({test::Object({})}, {test::Room({0})});
+    pack::BackgroundRecord back;
+    back.image.width = 4;
+    back.image.height = 3;
+    back.image.pixels.assign(4 * 3 * 4, 0xFF);
+    game.backgrounds.slots.push_back(pack::Named<pack::BackgroundRecord>{"bg", back});
+    game.rooms.slots[0]->record.width = game.rooms.slots[0]->record.height = 32;
+    game.rooms.slots[0]->record.creation_code =
+        "view_xview[1] = 10; view_yview[9] = 4; trace(view_xview[1], view_xview[0], view_yview[0]);"
+        "background_index[2] = bg; trace(background_width[2], background_height[2], background_width[3]);"
+        "background_color = c_red; background_showcolor = 0.6; trace(background_color, view_enabled)";
+    Start(game);
+    EXPECT_EQ(TraceText(), "10 0 4 | 4 3 0 | 255 0");
+    EXPECT_EQ(FramePixel(16, 16), kRed);
+}
+
+TEST_F(RoomDrawTest, TheCaptionShowsTheScoreOnceItCountsAndTheLivesAndHealthWhenAsked) {
+    pack::GameResources game = test::Game(
+        {test::Object({CodeEvent(0, 0, "n = 0"),
+                       CodeEvent(3, 0, "n += 1; if (n == 1) show_score = true else {"
+                                       "show_score = false; score = 5; show_lives = true; lives = 3;"
+                                       "show_health = true; health = 49.5; caption_health = 'HP:'}")})},
+        {test::Room({0})});
+    game.rooms.slots[0]->record.caption = "Level";
+    Start(game);
+    EXPECT_EQ(WindowState().caption, "Level");
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(WindowState().caption, "Level Score: 0");
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(WindowState().caption, "Level Lives: 3 HP:50");
+}
+
 TEST_F(RoomDrawTest, ScreenSaveWritesTheFrameAsPngOrBitmap) {
     test::ScratchFolder folder;
     const std::string png = (folder.path() / "shot.PNG").string(), bmp = (folder.path() / "shot.bmp").string();

@@ -24,19 +24,29 @@ void main() {
 }
 )";
 
-// mode 0: vertex colour; 1: texture x vertex colour; 2: the texture alone.
-const char* const kFragmentShader = R"(#version 330 core
+// One fragment shader per texture mode, without branches: the software rasteriser runs
+// this for every pixel drawn. Modes: vertex colour; texture x vertex colour; texture.
+const char* const kFragmentShaders[3] = {
+    R"(#version 330 core
+in vec4 v_colour;
+in vec2 v_texcoord;
+out vec4 fragment;
+void main() { fragment = v_colour; }
+)",
+    R"(#version 330 core
 in vec4 v_colour;
 in vec2 v_texcoord;
 uniform sampler2D image;
-uniform int mode;
 out vec4 fragment;
-void main() {
-    if (mode == 0) fragment = v_colour;
-    else if (mode == 1) fragment = texture(image, v_texcoord) * v_colour;
-    else fragment = texture(image, v_texcoord);
-}
-)";
+void main() { fragment = texture(image, v_texcoord) * v_colour; }
+)",
+    R"(#version 330 core
+in vec4 v_colour;
+in vec2 v_texcoord;
+uniform sampler2D image;
+out vec4 fragment;
+void main() { fragment = texture(image, v_texcoord); }
+)"};
 
 GLenum BlendFactorGl(int32_t factor) {
     switch (factor) {
@@ -91,28 +101,28 @@ class GlRendererImpl final : public GlRenderer {
 public:
     bool Init(std::string& error) {
         const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-        const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-        if (!fs) {
-            if (vs) glDeleteShader(vs);
-            return false;
+        if (!vs) return false;
+        for (size_t mode = 0; mode < 3; ++mode) {
+            const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShaders[mode], error);
+            if (!fs) break;
+            const GLuint program = glCreateProgram();
+            glAttachShader(program, vs);
+            glAttachShader(program, fs);
+            glLinkProgram(program);
+            glDeleteShader(fs);
+            programs_[mode] = program;
+            GLint ok = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                error = "shader program does not link";
+                break;
+            }
+            glUseProgram(program);
+            projectionLocations_[mode] = glGetUniformLocation(program, "projection");
+            if (mode > 0) glUniform1i(glGetUniformLocation(program, "image"), 0);
         }
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
         glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            error = "shader program does not link";
-            return false;
-        }
-        glUseProgram(program_);
-        projectionLocation_ = glGetUniformLocation(program_, "projection");
-        modeLocation_ = glGetUniformLocation(program_, "mode");
-        glUniform1i(glGetUniformLocation(program_, "image"), 0);
-
+        if (!error.empty()) return false;
         glGenVertexArrays(1, &vertexArray_);
         glBindVertexArray(vertexArray_);
         glGenBuffers(1, &vertexBuffer_);
@@ -149,7 +159,7 @@ public:
         glDeleteSamplers(1, &sampler_);
         glDeleteBuffers(1, &vertexBuffer_);
         glDeleteVertexArrays(1, &vertexArray_);
-        glDeleteProgram(program_);
+        for (GLuint program : programs_) glDeleteProgram(program);
     }
 
     int32_t MaxTextureSize() const override { return maxTexture_; }
@@ -258,7 +268,11 @@ public:
 
     void SetProjection(const Matrix4& projection) override {
         Flush();
-        glUniformMatrix4fv(projectionLocation_, 1, GL_FALSE, projection.data());
+        for (size_t mode = 0; mode < 3; ++mode) {
+            glUseProgram(programs_[mode]);
+            glUniformMatrix4fv(projectionLocations_[mode], 1, GL_FALSE, projection.data());
+        }
+        glUseProgram(programs_[Mode()]);
     }
 
     void SetState(const RenderState& state) override {
@@ -378,11 +392,15 @@ private:
         glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap);
         glBlendFunc(BlendFactorGl(state_.blend_source), BlendFactorGl(state_.blend_dest));
-        glUniform1i(modeLocation_, state_.texture == 0 ? 0 : state_.modulate ? 1 : 2);
+        glUseProgram(programs_[Mode()]);
     }
 
-    GLuint program_ = 0, vertexArray_ = 0, vertexBuffer_ = 0, sampler_ = 0;
-    GLint projectionLocation_ = -1, modeLocation_ = -1, maxTexture_ = 0;
+    size_t Mode() const { return state_.texture == 0 ? 0 : state_.modulate ? 1 : 2; }
+
+    std::array<GLuint, 3> programs_{};
+    std::array<GLint, 3> projectionLocations_{-1, -1, -1};
+    GLuint vertexArray_ = 0, vertexBuffer_ = 0, sampler_ = 0;
+    GLint maxTexture_ = 0;
     GLuint screenTexture_ = 0;
     Target screen_;
     Target current_;

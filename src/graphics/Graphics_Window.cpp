@@ -129,14 +129,23 @@ void SetWindowCursor(int32_t cursor) {
     if (state.form) state.form->SetCursorShown(cursor != -1);
 }
 
+namespace {
+// The factor the region is shown at, when it is not stretched.
+double ShownScale() {
+    const RWindowState& state = WindowState();
+    int32_t cw = 0, ch = 0;
+    ClientSize(cw, ch);
+    return state.region_scale < 0 ? std::min(double(cw) / state.region_w, double(ch) / state.region_h)
+                                  : state.region_scale;
+}
+}  // namespace
+
 platform::WindowRect DestinationRect() {
     const RWindowState& state = WindowState();
     int32_t cw = 0, ch = 0;
     ClientSize(cw, ch);
     if (state.region_scale == 0) return {0, 0, cw, ch};
-    const double s = state.region_scale < 0
-                         ? std::min(double(cw) / state.region_w, double(ch) / state.region_h)
-                         : state.region_scale;
+    const double s = ShownScale();
     const int32_t w = Scaled(state.region_w, s), h = Scaled(state.region_h, s);
     return {(cw - w) / 2, (ch - h) / 2, w, h};
 }
@@ -159,7 +168,167 @@ bool RoomToRegion(int32_t v, double x, double y, double& rx, double& ry) {
 
 namespace {
 
+// Region pixel through view mapping v to the room; false when the view shows nothing.
+bool RegionToRoom(int32_t v, double x, double y, double& rx, double& ry) {
+    if (v < 0 || v >= kViewMappingCount) return false;
+    const RViewMapping& m = WindowState().views[size_t(v)];
+    if (!m.active || m.port_w == 0 || m.port_h == 0 || m.view_w == 0 || m.view_h == 0) return false;
+    const double mx = (x - m.port_x) * m.view_w / m.port_w, my = (y - m.port_y) * m.view_h / m.port_h;
+    if (std::fabs(m.angle) < 0.01) {
+        rx = double(RoundToInt(mx + m.view_x));
+        ry = double(RoundToInt(my + m.view_y));
+        return true;
+    }
+    const double a = -m.angle * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    const double dx = mx - m.view_w / 2, dy = my - m.view_h / 2;
+    rx = double(RoundToInt(m.view_x + m.view_w / 2 + dx * c - dy * s));
+    ry = double(RoundToInt(m.view_y + m.view_h / 2 + dy * c + dx * s));
+    return true;
+}
+
+void ClientOrigin(int32_t& x, int32_t& y) {
+    const RWindowState& state = WindowState();
+    x = state.full_screen ? 0 : state.client_x;
+    y = state.full_screen ? 0 : state.client_y;
+}
+
+// The mouse relative to the client area.
+void WindowMouse(int32_t& x, int32_t& y) {
+    x = y = 0;
+    if (WindowState().form) WindowState().form->MousePosition(x, y);
+    int32_t ox = 0, oy = 0;
+    ClientOrigin(ox, oy);
+    x -= ox;
+    y -= oy;
+}
+
+// The region's scale in the client area: the factor and the offset of each axis.
+void RegionMapping(double& sx, double& sy, double& ox, double& oy) {
+    const RWindowState& state = WindowState();
+    int32_t cw = 0, ch = 0;
+    ClientSize(cw, ch);
+    if (state.region_scale == 0) {
+        sx = double(std::max(cw, 1)) / state.region_w;
+        sy = double(std::max(ch, 1)) / state.region_h;
+        ox = oy = 0;
+        return;
+    }
+    const platform::WindowRect dest = DestinationRect();
+    sx = sy = ShownScale();
+    ox = dest.x;
+    oy = dest.y;
+}
+
+void MouseInRegion(double& x, double& y) {
+    int32_t cx = 0, cy = 0;
+    WindowMouse(cx, cy);
+    double sx = 0, sy = 0, ox = 0, oy = 0;
+    RegionMapping(sx, sy, ox, oy);
+    x = sx == 0 ? 0 : double(RoundToInt((cx - ox) / sx));
+    y = sy == 0 ? 0 : double(RoundToInt((cy - oy) / sy));
+}
+
+void SetMouseInRegion(double x, double y) {
+    if (!WindowState().form) return;
+    double sx = 0, sy = 0, ox = 0, oy = 0;
+    RegionMapping(sx, sy, ox, oy);
+    int32_t cx = 0, cy = 0;
+    ClientOrigin(cx, cy);
+    WindowState().form->SetMousePosition(cx + int32_t(RoundToInt(ox + x * sx)), cy + int32_t(RoundToInt(oy + y * sy)));
+}
+
+// The mouse in the room through view v, or in the region when v shows nothing.
+void MouseInView(int32_t v, double& x, double& y) {
+    double rx = 0, ry = 0;
+    MouseInRegion(rx, ry);
+    if (!RegionToRoom(v, rx, ry, x, y)) x = rx, y = ry;
+}
+
+// Through whichever view shows the mouse: views from the last down, the first whose
+// room rectangle holds the position; failing that the lowest active view.
+void MouseInViews(double& x, double& y) {
+    double rx = 0, ry = 0;
+    MouseInRegion(rx, ry);
+    x = rx, y = ry;
+    int32_t lowest = -1;
+    for (int32_t v = kViewMappingCount - 1; v >= 0; --v) {
+        const RViewMapping& m = WindowState().views[size_t(v)];
+        double vx = 0, vy = 0;
+        if (!RegionToRoom(v, rx, ry, vx, vy)) continue;
+        lowest = v;
+        if (vx >= m.view_x && vx < m.view_x + m.view_w && vy >= m.view_y && vy < m.view_y + m.view_h) {
+            x = vx, y = vy;
+            return;
+        }
+    }
+    if (lowest >= 0) RegionToRoom(lowest, rx, ry, x, y);
+}
+
+void SetMouseInView(int32_t v, double x, double y) {
+    double rx = x, ry = y;
+    RoomToRegion(v, x, y, rx, ry);
+    SetMouseInRegion(rx, ry);
+}
+
+int32_t LowestActiveView() {
+    for (int32_t v = 0; v < kViewMappingCount; ++v) {
+        if (WindowState().views[size_t(v)].active) return v;
+    }
+    return -1;
+}
+
 bool Flag(double value) { return value >= 0.5; }
+
+double display_mouse_get_x() {
+    int32_t x = 0, y = 0;
+    if (WindowState().form) WindowState().form->MousePosition(x, y);
+    return x;
+}
+double display_mouse_get_y() {
+    int32_t x = 0, y = 0;
+    if (WindowState().form) WindowState().form->MousePosition(x, y);
+    return y;
+}
+void display_mouse_set(int64_t x, int64_t y) {
+    if (WindowState().form) WindowState().form->SetMousePosition(int32_t(x), int32_t(y));
+}
+double window_mouse_get_x() {
+    int32_t x = 0, y = 0;
+    WindowMouse(x, y);
+    return x;
+}
+double window_mouse_get_y() {
+    int32_t x = 0, y = 0;
+    WindowMouse(x, y);
+    return y;
+}
+void window_mouse_set(int64_t x, int64_t y) {
+    int32_t ox = 0, oy = 0;
+    ClientOrigin(ox, oy);
+    if (WindowState().form) WindowState().form->SetMousePosition(ox + int32_t(x), oy + int32_t(y));
+}
+double window_view_mouse_get_x(int64_t v) {
+    double x = 0, y = 0;
+    MouseInView(int32_t(v), x, y);
+    return x;
+}
+double window_view_mouse_get_y(int64_t v) {
+    double x = 0, y = 0;
+    MouseInView(int32_t(v), x, y);
+    return y;
+}
+void window_view_mouse_set(int64_t v, double x, double y) { SetMouseInView(int32_t(v), x, y); }
+double window_views_mouse_get_x() {
+    double x = 0, y = 0;
+    MouseInViews(x, y);
+    return x;
+}
+double window_views_mouse_get_y() {
+    double x = 0, y = 0;
+    MouseInViews(x, y);
+    return y;
+}
+void window_views_mouse_set(double x, double y) { SetMouseInView(LowestActiveView(), x, y); }
 
 double display_get_width() { return ScreenWidth(); }
 double display_get_height() { return ScreenHeight(); }
@@ -280,6 +449,18 @@ constexpr FunctionDef kWindowFunctions[] = {
     Def<window_get_region_height>("window_get_region_height"),
     Def<window_set_region_scale>("window_set_region_scale"),
     Def<window_get_region_scale>("window_get_region_scale"),
+    Def<display_mouse_get_x>("display_mouse_get_x"),
+    Def<display_mouse_get_y>("display_mouse_get_y"),
+    Def<display_mouse_set>("display_mouse_set"),
+    Def<window_mouse_get_x>("window_mouse_get_x"),
+    Def<window_mouse_get_y>("window_mouse_get_y"),
+    Def<window_mouse_set>("window_mouse_set"),
+    Def<window_view_mouse_get_x>("window_view_mouse_get_x"),
+    Def<window_view_mouse_get_y>("window_view_mouse_get_y"),
+    Def<window_view_mouse_set>("window_view_mouse_set"),
+    Def<window_views_mouse_get_x>("window_views_mouse_get_x"),
+    Def<window_views_mouse_get_y>("window_views_mouse_get_y"),
+    Def<window_views_mouse_set>("window_views_mouse_set"),
     Def<set_synchronization>("set_synchronization"),
     Def<screen_refresh>("screen_refresh"),
     Def<screen_save>("screen_save"),

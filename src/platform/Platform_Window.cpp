@@ -78,6 +78,21 @@ public:
 
     void SetVsync(bool vsync) override { SDL_GL_SetSwapInterval(vsync ? 1 : 0); }
 
+    void MousePosition(int32_t& x, int32_t& y) const override {
+        if (headless_) {
+            x = mouse_x_;
+            y = mouse_y_;
+            return;
+        }
+        SDL_GetGlobalMouseState(&x, &y);
+    }
+
+    void SetMousePosition(int32_t x, int32_t y) override {
+        mouse_x_ = x;
+        mouse_y_ = y;
+        if (!headless_) SDL_WarpMouseGlobal(x, y);
+    }
+
     void Present(const WindowRect& dest, uint32_t outside, bool interpolate) override {
         int32_t width = 0, height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -88,6 +103,7 @@ public:
 private:
     bool headless_;
     bool visible_ = false;
+    int32_t mouse_x_ = 0, mouse_y_ = 0;
     SDL_Window* window_;
     SDL_GLContext context_;
     std::unique_ptr<GlRenderer> renderer_;

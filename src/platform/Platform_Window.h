@@ -44,6 +44,10 @@ public:
     // Shows or hides the mouse pointer over the window.
     virtual void SetCursorShown(bool shown) = 0;
     virtual void SetVsync(bool vsync) = 0;
+    // The mouse on the desktop, and moving it there. Headless, the mouse is a position
+    // of its own that only these calls change.
+    virtual void MousePosition(int32_t& x, int32_t& y) const = 0;
+    virtual void SetMousePosition(int32_t x, int32_t y) = 0;
 
     // Shows the renderer's screen scaled into `dest` of the client area, the rest in
     // `outside` (0x00BBGGRR), and swaps.

@@ -370,6 +370,11 @@ public:
                           GL_COLOR_BUFFER_BIT, interpolate ? GL_LINEAR : GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
         glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+        EndFrame();
+    }
+
+    void EndFrame() override {
+        Flush();
         lastFrameDrawCalls_ = drawCalls_;
         drawCalls_ = 0;
     }

@@ -17,6 +17,8 @@ public:
     // Counts a new frame.
     virtual void PresentScreen(int32_t windowWidth, int32_t windowHeight, const WindowRect& dest,
                                uint32_t outside, bool interpolate) = 0;
+    // Sends what was drawn and counts a new frame, showing nothing.
+    virtual void EndFrame() = 0;
 };
 
 // Needs a current OpenGL 3.3 core context; null with the reason in `error`.

@@ -94,6 +94,11 @@ public:
     }
 
     void Present(const WindowRect& dest, uint32_t outside, bool interpolate) override {
+        // Nobody sees a headless window: the frame stays in the renderer's screen.
+        if (headless_) {
+            renderer_->EndFrame();
+            return;
+        }
         int32_t width = 0, height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
         renderer_->PresentScreen(width, height, dest, outside, interpolate);

@@ -104,6 +104,10 @@ TEST_F(DrawTest, EachPrimitiveFillsItsInteriorInTheDrawingColour) {
                                   "draw_vertex(10, 10); draw_vertex(40, 10); draw_vertex(40, 40); draw_vertex(10, 40);"
                                   "draw_primitive_end()",
          {{25, 25, kRed}, {45, 25, kRoomColour}}},
+        {"list vertices past 1001 are ignored",
+         "draw_set_color(c_red); draw_primitive_begin(pr_trianglelist); repeat (1001) draw_vertex(0, 0);"
+         "draw_vertex(0, 0); draw_vertex(63, 0); draw_vertex(0, 63); draw_primitive_end()",
+         {{10, 10, kRoomColour}}},
         {"colour interpolated along a rectangle",
          "draw_rectangle_color(0, 0, 63, 63, c_red, c_red, c_red, c_red, false)", {{32, 32, kRed}}},
     };
@@ -164,6 +168,17 @@ TEST_F(DrawTest, SpritesAreDrawnAboutTheirOriginScaledAndTurned) {
         {"tiled backgrounds cover the room", "draw_background_tiled(bg, 8, 8)",
          {{0, 0, white}, {8, 8, red}, {16, 8, green}, {8, 16, blue}, {63, 63, red}, {24, 24, red}}},
         {"unknown sprite draws nothing", "draw_sprite(99, 0, 20, 20)", {{20, 20, kRoomColour}}},
+        {"textured lists clamp by default", "draw_set_color(c_white); draw_primitive_begin_texture(pr_trianglestrip, sprite_get_texture(spr, 0));"
+                                            "draw_vertex_texture(0, 0, 0, 0); draw_vertex_texture(64, 0, 2, 0);"
+                                            "draw_vertex_texture(0, 64, 0, 2); draw_vertex_texture(64, 64, 2, 2);"
+                                            "draw_primitive_end()",
+         {{8, 8, red}, {40, 8, green}, {40, 40, white}}},
+        {"and repeat when asked", "draw_set_color(c_white); texture_set_repeat(true);"
+                                  "draw_primitive_begin_texture(pr_trianglestrip, sprite_get_texture(spr, 0));"
+                                  "draw_vertex_texture(0, 0, 0, 0); draw_vertex_texture(64, 0, 2, 0);"
+                                  "draw_vertex_texture(0, 64, 0, 2); draw_vertex_texture(64, 64, 2, 2);"
+                                  "draw_primitive_end()",
+         {{8, 8, red}, {40, 8, red}, {40, 40, red}, {56, 8, green}}},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,8 +195,9 @@ TEST_F(DrawTest, ColourArithmetic) {
          "color_get_hue(c_lime), color_get_saturation(c_gray), color_get_value(c_gray),"
          "merge_color(c_black, c_white, 0.5));"
          "draw_set_alpha(2); trace(draw_get_alpha()); draw_set_alpha(-1); trace(draw_get_alpha());"
-         "draw_set_color(c_orange); trace(draw_get_color())");
-    EXPECT_EQ(TraceText(), "300 255 65280 255 160 64 85 0 128 8421504 | 1 | 0 | 4235519");
+         "draw_set_color(c_orange); trace(draw_get_color());"
+         "draw_clear(c_orange); trace(draw_getpixel(5, 5))");
+    EXPECT_EQ(TraceText(), "300 255 65280 255 160 64 85 0 128 8421504 | 1 | 0 | 4235519 | 4235519");
 }
 
 }  // namespace

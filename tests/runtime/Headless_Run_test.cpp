@@ -19,7 +19,7 @@ struct Outcome {
 };
 
 Outcome Play(const pack::GameResources& resources, std::vector<std::string> options,
-             const pack::SettingsRecord& settings = {}) {
+             const pack::SettingsRecord& settings = {}, std::map<std::string, std::string> environment = {}) {
     pack::GameFile game;
     game.settings = settings;
     game.sections = pack::WriteSections(resources);
@@ -34,8 +34,8 @@ Outcome Play(const pack::GameResources& resources, std::vector<std::string> opti
     options.push_back(path.string());
     // Rooms run at one step per second here: a runner that waited between steps
     // would not finish within the time allowed.
-    const test::ProgramResult r =
-        test::RunProgram(QUILLON_RUNNER_PATH, options, {{"TMPDIR", folder.path().string()}}, 20);
+    environment["TMPDIR"] = folder.path().string();
+    const test::ProgramResult r = test::RunProgram(QUILLON_RUNNER_PATH, options, environment, 20);
     return {r.exit_status, r.out, r.err};
 }
 
@@ -154,6 +154,16 @@ TEST(HeadlessRun, ErrorsAreNotShownWhenTheGameSaysSo) {
     const Outcome o = Play(SlowGame({CodeEvent(3, 0, "m = q")}), {"--max-steps", "5"}, settings);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
+}
+
+TEST(HeadlessRun, WithoutAnOpenGLContextStartUpFailsWithAMessageAndStatus1) {
+    // SDL's dummy video driver has no OpenGL.
+    const Outcome o = Play(SlowGame({CodeEvent(0, 0, "show_debug_message('running')")}), {"--max-steps", "3"}, {},
+                           {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Failed to initialize drawing surfaces."), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("OpenGL"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     HandlePendingChange();
     const auto frame = [] {
         DoStep();
-        FinishFrame();
+        PresentFrame();
         HandlePendingChange();
     };
     for (int i = 0; i < 30; ++i) frame();  // warm-up

@@ -48,12 +48,6 @@ void PresentFrame() {
     window.form->Present(DestinationRect(), uint32_t(window.colour), device.interpolate);
 }
 
-void RePresentFrame() { PresentFrame(); }
-
-void BeginFrame() {
-    // Frames are open between presentations; the renderer needs no call to start one.
-}
-
 void SetDeviceRegion(int32_t width, int32_t height) {
     RDeviceState& device = DeviceState();
     width = std::clamp(width, 1, ScreenWidth());

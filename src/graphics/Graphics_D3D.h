@@ -37,12 +37,10 @@ inline platform::Renderer* Device() { return DeviceState().renderer; }
 bool CreateDevice(int32_t width, int32_t height, bool vsync);
 void ReleaseDevice();
 
-// Present: sends what was drawn, shows the frame scaled into the window's destination
-// rectangle (waiting for the vertical blank when synchronised). Re-present shows the
-// frame again without finishing it. Begin opens the next frame.
+// Sends what was drawn and shows the frame scaled into the window's destination
+// rectangle (waiting for the vertical blank when synchronised). The next frame is open
+// at once: drawing needs no call to begin one.
 void PresentFrame();
-void RePresentFrame();
-void BeginFrame();
 
 // Resizes the frame (limited to the desktop) and, when it changed, resets the viewport
 // and projection to it.

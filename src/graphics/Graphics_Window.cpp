@@ -126,7 +126,7 @@ void WindowDefault() {
 void SetWindowCursor(int32_t cursor) {
     RWindowState& state = WindowState();
     state.cursor = cursor;
-    if (state.form) state.form->SetCursorShown(cursor != -1);
+    if (state.form) state.form->SetCursorShown(cursor != kNoCursor);
 }
 
 namespace {
@@ -393,7 +393,7 @@ void set_synchronization(double b) {
     if (WindowState().form) WindowState().form->SetVsync(DeviceState().vsync);
 }
 
-void screen_refresh() { RePresentFrame(); }
+void screen_refresh() { PresentFrame(); }
 
 void SaveScreen(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (name.empty()) {

@@ -56,6 +56,8 @@ void SetWindowSize(int32_t width, int32_t height);
 void SetRegionSize(int32_t width, int32_t height, bool adapt);
 void SetRegionScale(double scale, bool adapt);
 void WindowDefault();
+// One of the cursor constants: cr_default 0, cr_none -1 and the other negative codes.
+inline constexpr int32_t kDefaultCursor = 0, kNoCursor = -1;
 void SetWindowCursor(int32_t cursor);
 
 // Where the region is shown in the client area.

@@ -52,8 +52,6 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
-    // Largest texture side the device takes.
-    virtual int32_t MaxTextureSize() const = 0;
     // A texture of exactly width x height (0 on failure); a render target can be drawn
     // into with SetTarget.
     virtual TextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) = 0;
@@ -72,7 +70,6 @@ public:
     // Maps vertex positions to the viewport (x and y in -1 ... 1, y = -1 the top).
     virtual void SetProjection(const Matrix4& projection) = 0;
     virtual void SetState(const RenderState& state) = 0;
-    virtual const RenderState& State() const = 0;
 
     virtual void Draw(PrimitiveKind kind, std::span<const RVertex> vertices) = 0;
     // Fills the whole viewport with one colour (0xAARRGGBB), alpha included.

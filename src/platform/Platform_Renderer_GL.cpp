@@ -162,8 +162,6 @@ public:
         for (GLuint program : programs_) glDeleteProgram(program);
     }
 
-    int32_t MaxTextureSize() const override { return maxTexture_; }
-
     TextureHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
         if (width < 1 || height < 1 || width > maxTexture_ || height > maxTexture_) return 0;
         Flush();
@@ -281,8 +279,6 @@ public:
         state_ = state;
         ApplyState();
     }
-
-    const RenderState& State() const override { return state_; }
 
     void Draw(PrimitiveKind kind, std::span<const RVertex> v) override {
         const BatchKind base = BaseKind(kind);

@@ -45,13 +45,10 @@ public:
     void SetCaption(const std::string& caption) override { SDL_SetWindowTitle(window_, caption.c_str()); }
 
     void SetVisible(bool visible) override {
-        visible_ = visible;
         if (headless_) return;
         if (visible) SDL_ShowWindow(window_);
         else SDL_HideWindow(window_);
     }
-
-    bool Visible() const override { return visible_; }
 
     void SetStyle(const WindowStyle& style) override {
         SDL_SetWindowFullscreen(window_, style.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -65,12 +62,6 @@ public:
         SDL_SetWindowPosition(window_, rect.x, rect.y);
     }
 
-    WindowRect ClientRect() const override {
-        WindowRect rect;
-        SDL_GetWindowPosition(window_, &rect.x, &rect.y);
-        SDL_GetWindowSize(window_, &rect.width, &rect.height);
-        return rect;
-    }
 
     void SetCursorShown(bool shown) override {
         if (!headless_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
@@ -107,7 +98,6 @@ public:
 
 private:
     bool headless_;
-    bool visible_ = false;
     int32_t mouse_x_ = 0, mouse_y_ = 0;
     SDL_Window* window_;
     SDL_GLContext context_;

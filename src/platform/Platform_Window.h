@@ -36,11 +36,9 @@ public:
 
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetVisible(bool visible) = 0;
-    virtual bool Visible() const = 0;
     virtual void SetStyle(const WindowStyle& style) = 0;
     // The client area on the desktop.
     virtual void SetClientRect(const WindowRect& rect) = 0;
-    virtual WindowRect ClientRect() const = 0;
     // Shows or hides the mouse pointer over the window.
     virtual void SetCursorShown(bool shown) = 0;
     virtual void SetVsync(bool vsync) = 0;

@@ -68,16 +68,10 @@ bool PrepareGraphics() {
     DeviceState().interpolate = settings.interpolate_pixels;
     ResetDrawState();
     CreateResourceTextures();
-    BeginFrame();
     return true;
 }
 
 void ReleaseGraphics() { CloseGameWindow(); }
-
-void FinishFrame() {
-    PresentFrame();
-    BeginFrame();
-}
 
 void SizeWindowForRoom() {
     const CRoomState* room = CurrentRoom();
@@ -417,13 +411,11 @@ void PlayTransition(int32_t kind, int32_t steps, const TransitionFrame& userFram
     const RDeviceState& device = DeviceState();
     steps = std::max(steps, 1);
     for (int32_t count = 0; count <= steps; ++count) {
-        BeginFrame();
         const double f = double(count) / steps;
         if (kind >= 1 && kind <= 21) DrawTransitionFrame(kind, t.old_image, t.new_image, f, steps);
         else userFrame(t.old_image, t.new_image, device.device_w, device.device_h, f);
         PresentFrame();
     }
-    BeginFrame();
     DropTransition();
 }
 
@@ -436,7 +428,7 @@ namespace {
 
 void screen_redraw() {
     DrawScreen();
-    FinishFrame();
+    PresentFrame();
 }
 
 void set_automatic_draw(double on) { Control().automatic_draw = on >= 0.5; }

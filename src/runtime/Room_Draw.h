@@ -24,8 +24,6 @@ void ReleaseGraphics();
 
 // The whole drawing of one frame.
 void DrawScreen();
-// Presents the frame drawn and begins the next.
-void FinishFrame();
 // Sizes the region for the current room (its size, or the union of its visible ports).
 void SizeWindowForRoom();
 

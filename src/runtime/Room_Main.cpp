@@ -7,6 +7,7 @@
 #include "code/Code_Main.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
+#include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "debug/Code_Error.h"
 #include "library/Function_Math.h"
@@ -436,6 +437,7 @@ void StartGame() {
     Control().step_count = 0;
     RandomizeSeed();
     RunLibraryInitCode();
+    SetWindowCursor(Settings().show_cursor ? kDefaultCursor : kNoCursor);
     FreeRoomStates();
     Run().carried.clear();
     StartRoom(RoomOrderFirst(), true);
@@ -444,6 +446,7 @@ void StartGame() {
 void EndGame() {
     EndRoom(true);
     FreeRoomStates();
+    SetWindowCursor(kDefaultCursor);
 }
 
 void GotoRoom(int32_t room) {
@@ -499,7 +502,7 @@ void StartRoom(int32_t room, bool gameStart) {
         DrawScreen();
         const int32_t kind = GameState().transition_kind;
         if (TransitionPrepared()) PlayTransition(kind, GameState().transition_steps, DrawUserTransition(kind));
-        else FinishFrame();
+        else PresentFrame();
         run.last_transition = TransitionExists(kind) ? kind : 0;
         GameState().transition_kind = 0;
     }

@@ -17,6 +17,7 @@
 #include "resources/TimeLine_Main.h"
 #include "resources/Trigger_Main.h"
 #include "runtime/Event_Main.h"
+#include "graphics/Graphics_D3D.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
@@ -282,7 +283,7 @@ void RunGame() {
             secondStart = last;
         }
         ++count;
-        if (!ChangePending() && control.automatic_draw) FinishFrame();
+        if (!ChangePending() && control.automatic_draw) PresentFrame();
         if (!HandlePendingChange()) control.running = false;
     }
     if (!control.running) EndGame();

@@ -26,24 +26,6 @@ using namespace quillon;
 
 namespace {
 
-pack::ActionRecord Code(const std::string& code) {
-    pack::ActionRecord action;
-    action.kind = 7;
-    action.execution = 2;
-    action.argument_count = 1;
-    action.argument_kinds = {1};
-    action.argument_texts = {code};
-    return action;
-}
-
-pack::ObjectEventRecord Event(int32_t type, int32_t number, const std::string& code) {
-    pack::ObjectEventRecord event;
-    event.type = type;
-    event.number = number;
-    event.event.actions = {Code(code)};
-    return event;
-}
-
 // A filled disc, opaque inside and transparent outside.
 pack::SpriteRecord Ball() {
     pack::SpriteRecord sprite;
@@ -70,9 +52,9 @@ pack::Bytes BenchGame(int count) {
     game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr_ball", Ball()}};
     pack::ObjectRecord ball;
     ball.sprite = 0;
-    ball.events = {Event(0, 0, "speed = 1 + random(3); direction = random(360);"),
+    ball.events = {pack::CodeEventRecord(0, 0, "speed = 1 + random(3); direction = random(360);"),
                    // Intersect boundary: turn back towards the room.
-                   Event(7, 1, "if (bbox_left < 0) hspeed = abs(hspeed);"
+                   pack::CodeEventRecord(7, 1, "if (bbox_left < 0) hspeed = abs(hspeed);"
                                "if (bbox_right >= room_width) hspeed = -abs(hspeed);"
                                "if (bbox_top < 0) vspeed = abs(vspeed);"
                                "if (bbox_bottom >= room_height) vspeed = -abs(vspeed);")};

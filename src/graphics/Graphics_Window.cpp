@@ -279,54 +279,39 @@ int32_t LowestActiveView() {
 
 bool Flag(double value) { return value >= 0.5; }
 
-double display_mouse_get_x() {
-    int32_t x = 0, y = 0;
-    if (WindowState().form) WindowState().form->MousePosition(x, y);
-    return x;
-}
-double display_mouse_get_y() {
-    int32_t x = 0, y = 0;
-    if (WindowState().form) WindowState().form->MousePosition(x, y);
-    return y;
+// The getters' two axes: 0 is x, 1 is y.
+template <int Axis>
+double display_mouse_get() {
+    int32_t p[2] = {0, 0};
+    if (WindowState().form) WindowState().form->MousePosition(p[0], p[1]);
+    return p[Axis];
 }
 void display_mouse_set(int64_t x, int64_t y) {
     if (WindowState().form) WindowState().form->SetMousePosition(int32_t(x), int32_t(y));
 }
-double window_mouse_get_x() {
-    int32_t x = 0, y = 0;
-    WindowMouse(x, y);
-    return x;
-}
-double window_mouse_get_y() {
-    int32_t x = 0, y = 0;
-    WindowMouse(x, y);
-    return y;
+template <int Axis>
+double window_mouse_get() {
+    int32_t p[2] = {0, 0};
+    WindowMouse(p[0], p[1]);
+    return p[Axis];
 }
 void window_mouse_set(int64_t x, int64_t y) {
     int32_t ox = 0, oy = 0;
     ClientOrigin(ox, oy);
     if (WindowState().form) WindowState().form->SetMousePosition(ox + int32_t(x), oy + int32_t(y));
 }
-double window_view_mouse_get_x(int64_t v) {
-    double x = 0, y = 0;
-    MouseInView(int32_t(v), x, y);
-    return x;
-}
-double window_view_mouse_get_y(int64_t v) {
-    double x = 0, y = 0;
-    MouseInView(int32_t(v), x, y);
-    return y;
+template <int Axis>
+double window_view_mouse_get(int64_t v) {
+    double p[2] = {0, 0};
+    MouseInView(int32_t(v), p[0], p[1]);
+    return p[Axis];
 }
 void window_view_mouse_set(int64_t v, double x, double y) { SetMouseInView(int32_t(v), x, y); }
-double window_views_mouse_get_x() {
-    double x = 0, y = 0;
-    MouseInViews(x, y);
-    return x;
-}
-double window_views_mouse_get_y() {
-    double x = 0, y = 0;
-    MouseInViews(x, y);
-    return y;
+template <int Axis>
+double window_views_mouse_get() {
+    double p[2] = {0, 0};
+    MouseInViews(p[0], p[1]);
+    return p[Axis];
 }
 void window_views_mouse_set(double x, double y) { SetMouseInView(LowestActiveView(), x, y); }
 
@@ -449,17 +434,17 @@ constexpr FunctionDef kWindowFunctions[] = {
     Def<window_get_region_height>("window_get_region_height"),
     Def<window_set_region_scale>("window_set_region_scale"),
     Def<window_get_region_scale>("window_get_region_scale"),
-    Def<display_mouse_get_x>("display_mouse_get_x"),
-    Def<display_mouse_get_y>("display_mouse_get_y"),
+    Def<display_mouse_get<0>>("display_mouse_get_x"),
+    Def<display_mouse_get<1>>("display_mouse_get_y"),
     Def<display_mouse_set>("display_mouse_set"),
-    Def<window_mouse_get_x>("window_mouse_get_x"),
-    Def<window_mouse_get_y>("window_mouse_get_y"),
+    Def<window_mouse_get<0>>("window_mouse_get_x"),
+    Def<window_mouse_get<1>>("window_mouse_get_y"),
     Def<window_mouse_set>("window_mouse_set"),
-    Def<window_view_mouse_get_x>("window_view_mouse_get_x"),
-    Def<window_view_mouse_get_y>("window_view_mouse_get_y"),
+    Def<window_view_mouse_get<0>>("window_view_mouse_get_x"),
+    Def<window_view_mouse_get<1>>("window_view_mouse_get_y"),
     Def<window_view_mouse_set>("window_view_mouse_set"),
-    Def<window_views_mouse_get_x>("window_views_mouse_get_x"),
-    Def<window_views_mouse_get_y>("window_views_mouse_get_y"),
+    Def<window_views_mouse_get<0>>("window_views_mouse_get_x"),
+    Def<window_views_mouse_get<1>>("window_views_mouse_get_y"),
     Def<window_views_mouse_set>("window_views_mouse_set"),
     Def<set_synchronization>("set_synchronization"),
     Def<screen_refresh>("screen_refresh"),

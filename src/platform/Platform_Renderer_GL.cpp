@@ -26,27 +26,13 @@ void main() {
 
 // One fragment shader per texture mode, without branches: the software rasteriser runs
 // this for every pixel drawn. Modes: vertex colour; texture x vertex colour; texture.
+#define QUILLON_FRAGMENT_HEAD "#version 330 core\nin vec4 v_colour;\nin vec2 v_texcoord;\nuniform sampler2D image;\nout vec4 fragment;\n"
 const char* const kFragmentShaders[3] = {
-    R"(#version 330 core
-in vec4 v_colour;
-in vec2 v_texcoord;
-out vec4 fragment;
-void main() { fragment = v_colour; }
-)",
-    R"(#version 330 core
-in vec4 v_colour;
-in vec2 v_texcoord;
-uniform sampler2D image;
-out vec4 fragment;
-void main() { fragment = texture(image, v_texcoord) * v_colour; }
-)",
-    R"(#version 330 core
-in vec4 v_colour;
-in vec2 v_texcoord;
-uniform sampler2D image;
-out vec4 fragment;
-void main() { fragment = texture(image, v_texcoord); }
-)"};
+    QUILLON_FRAGMENT_HEAD "void main() { fragment = v_colour; }\n",
+    QUILLON_FRAGMENT_HEAD "void main() { fragment = texture(image, v_texcoord) * v_colour; }\n",
+    QUILLON_FRAGMENT_HEAD "void main() { fragment = texture(image, v_texcoord); }\n",
+};
+#undef QUILLON_FRAGMENT_HEAD
 
 GLenum BlendFactorGl(int32_t factor) {
     switch (factor) {
@@ -119,7 +105,7 @@ public:
             }
             glUseProgram(program);
             projectionLocations_[mode] = glGetUniformLocation(program, "projection");
-            if (mode > 0) glUniform1i(glGetUniformLocation(program, "image"), 0);
+            glUniform1i(glGetUniformLocation(program, "image"), 0);
         }
         glDeleteShader(vs);
         if (!error.empty()) return false;

@@ -56,28 +56,17 @@ bool SetRoomVariable(CInstance*, int64_t, const RValue& value) {
     if (CRoomState* room = CurrentRoom()) StoreVariable(room->settings.*Field, value);
     return true;
 }
-template <auto Field>
-bool GetViewVariable(CInstance*, int64_t index, RValue& out) {
-    const CRoomState* room = CurrentRoom();
-    out = 0.0;
-    if (room) LoadVariable(room->settings.views[LayerIndex(index)].*Field, out);
-    return true;
-}
-template <auto Field>
-bool SetViewVariable(CInstance*, int64_t index, const RValue& value) {
-    if (CRoomState* room = CurrentRoom()) StoreVariable(room->settings.views[LayerIndex(index)].*Field, value);
-    return true;
-}
-template <auto Field>
+// Layers is &CRoom::views or &CRoom::backgrounds, Field a field of its entries.
+template <auto Layers, auto Field>
 bool GetLayerVariable(CInstance*, int64_t index, RValue& out) {
     const CRoomState* room = CurrentRoom();
     out = 0.0;
-    if (room) LoadVariable(room->settings.backgrounds[LayerIndex(index)].*Field, out);
+    if (room) LoadVariable((room->settings.*Layers)[LayerIndex(index)].*Field, out);
     return true;
 }
-template <auto Field>
+template <auto Layers, auto Field>
 bool SetLayerVariable(CInstance*, int64_t index, const RValue& value) {
-    if (CRoomState* room = CurrentRoom()) StoreVariable(room->settings.backgrounds[LayerIndex(index)].*Field, value);
+    if (CRoomState* room = CurrentRoom()) StoreVariable((room->settings.*Layers)[LayerIndex(index)].*Field, value);
     return true;
 }
 // background_width, background_height: the size of the layer's background (0 when it
@@ -86,7 +75,7 @@ double BackgroundImageSize(int32_t background, bool width);
 template <bool Width>
 bool GetBackgroundSize(CInstance* self, int64_t index, RValue& out) {
     RValue background;
-    GetLayerVariable<&CBack::background_index>(self, index, background);
+    GetLayerVariable<&CRoom::backgrounds, &CBack::background_index>(self, index, background);
     out = BackgroundImageSize(int32_t(background.real()), Width);
     return true;
 }

@@ -32,8 +32,30 @@ pack::ImageRecord Quadrants(int w, int h, const std::array<uint32_t, 4>& colours
 
 constexpr std::array<uint32_t, 4> kQuadColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
 
+struct Probe {
+    int x, y;
+    Rgb colour;
+};
+
+struct ShapeCase {
+    const char* name;
+    std::string code;
+    std::vector<Probe> probes;
+};
+
 class DrawTest : public test::GameTest {
 protected:
+    // Each case in a fresh game: its drawing, then the colours at its probes.
+    void Check(const std::vector<ShapeCase>& cases) {
+        for (const ShapeCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Draw(c.code);
+            for (const Probe& p : c.probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
+            TearDown();
+            SetUp();
+        }
+    }
+
     // One room of 64 x 64 with one instance drawing `code`, one sprite (8 x 8 quadrants,
     // origin 4, 4) and one background (the same quadrants, 16 x 16). One step draws.
     void Draw(const std::string& code, const std::string& roomCode = "") {
@@ -60,16 +82,7 @@ protected:
     static Rgb Pixel(int x, int y) { return test::FramePixel(x, y); }
 };
 
-struct Probe {
-    int x, y;
-    Rgb colour;
-};
 
-struct ShapeCase {
-    const char* name;
-    std::string code;
-    std::vector<Probe> probes;
-};
 
 TEST_F(DrawTest, EachPrimitiveFillsItsInteriorInTheDrawingColour) {
     const std::vector<ShapeCase> cases = {
@@ -111,13 +124,7 @@ TEST_F(DrawTest, EachPrimitiveFillsItsInteriorInTheDrawingColour) {
         {"colour interpolated along a rectangle",
          "draw_rectangle_color(0, 0, 63, 63, c_red, c_red, c_red, c_red, false)", {{32, 32, kRed}}},
     };
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Draw(c.code);
-        for (const Probe& p : c.probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
-        TearDown();
-        SetUp();
-    }
+    Check(cases);
 }
 
 TEST_F(DrawTest, AlphaAndBlendModesMixWithTheBackground) {
@@ -140,13 +147,7 @@ TEST_F(DrawTest, AlphaAndBlendModesMixWithTheBackground) {
         {"sprites ignore the drawing alpha", "draw_clear(c_black); draw_set_alpha(0); draw_sprite(spr, 0, 20, 20)",
          {{18, 18, kRed}}},
     };
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Draw(c.code);
-        for (const Probe& p : c.probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
-        TearDown();
-        SetUp();
-    }
+    Check(cases);
 }
 
 TEST_F(DrawTest, SpritesAreDrawnAboutTheirOriginScaledAndTurned) {
@@ -180,13 +181,7 @@ TEST_F(DrawTest, SpritesAreDrawnAboutTheirOriginScaledAndTurned) {
                                   "draw_primitive_end()",
          {{8, 8, red}, {40, 8, red}, {40, 40, red}, {56, 8, green}}},
     };
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Draw(c.code);
-        for (const Probe& p : c.probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
-        TearDown();
-        SetUp();
-    }
+    Check(cases);
 }
 
 TEST_F(DrawTest, ColourArithmetic) {

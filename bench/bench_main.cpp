@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Builtin_Tables.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -32,9 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quillon_bench PROGRAM [NAME=SCRIPT ...]\n");
         return 2;
     }
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
 
     std::vector<std::unique_ptr<CCode>> scripts;
     for (int i = 2; i < argc; ++i) {

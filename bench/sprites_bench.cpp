@@ -75,7 +75,7 @@ pack::Bytes BenchGame(int count) {
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 300;
-    platform::GetOptions().headless = true;
+    platform::ChooseBackend(true);
     RegisterBuiltinFunctions();
     RegisterBuiltinVariables();
     RegisterBuiltinConstants();

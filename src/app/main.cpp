@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "app/Builtin_Tables.h"
 #include "app/Command_Line.h"
+#include "app/Runner_Form.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Code_Variable.h"
-#include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
 #include "library/Function_File.h"
-#include "platform/Platform_Clipboard.h"
 #include "platform/Platform.h"
+#include "platform/Platform_Process.h"
 #include "platform/Signals.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Run_Main.h"
 
@@ -27,34 +27,20 @@ namespace {
 
 enum ExitStatus { kEndedNormally = 0, kStartupFailed = 1, kBadCommandLine = 2, kFatalError = 3 };
 
-fs::path OwnExecutable() {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : self;
-}
-
-// The built-in functions, variables and constants, registered once at start.
-void RegisterBuiltins() {
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
-}
-
 // The temporary directory goes with the process, however the run ends.
 struct TempDirectoryGuard {
     ~TempDirectoryGuard() { RemoveTempDirectory(); }
 };
 
 int Run(const CommandLine& line) {
-    platform::GetOptions().headless = line.headless;
+    platform::ChooseBackend(line.headless);
     platform::InstallStopHandlers();
     Control().max_steps = line.max_steps;
     SecureMode() = line.secure || ReadSecureModePreference();
-    if (!line.headless) platform::UseDesktopClipboard(true);
 
     // The game file is the program the player started, so "tempdir.txt" is looked for
     // beside it.
-    const fs::path game = line.game.empty() ? OwnExecutable() : fs::path(line.game);
+    const fs::path game = line.game.empty() ? platform::OwnExecutable() : fs::path(line.game);
     FileContext().parameters = {fs::absolute(game).string()};
     TempDirectoryGuard guard;
     CreateTempDirectory(fs::absolute(game).parent_path());

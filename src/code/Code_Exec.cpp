@@ -1,7 +1,5 @@
 #include "code/Code_Exec.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -12,6 +10,7 @@
 #include "code/Code_Operator.h"
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
+#include "platform/Platform_Process.h"
 #include "runner/Option_Main.h"
 #include "runtime/Instance_Class.h"
 
@@ -27,14 +26,11 @@ int nesting = 0;                       // executions in progress
 uintptr_t stackBase = 0;               // where the outermost execution started
 size_t stackBudget = 0;                // bytes executions may use below it
 
-size_t StackBudget() {
+// Cold: computed once, at the first execution.
+[[gnu::cold]] size_t StackBudget() {
     constexpr size_t kDefault = 8u << 20;
     constexpr size_t kMargin = 1u << 20;  // for the built-ins and the error report
-    rlimit limit{};
-    size_t size = kDefault;
-    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        size = static_cast<size_t>(limit.rlim_cur);
-    }
+    const size_t size = platform::StackSize(kDefault);
     return size > 2 * kMargin ? size - kMargin : size / 2;
 }
 

@@ -5,20 +5,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Surface.h"
-#include "graphics/Graphics_Texture.h"
-#include "graphics/Graphics_Window.h"
-#include "library/Function_Data_Structures.h"
-#include "library/Function_File.h"
-#include "library/Function_Math.h"
-#include "library/Function_Misc.h"
-#include "library/Function_Resource.h"
-#include "runtime/Event_Main.h"
-#include "runtime/Function_Instance.h"
-#include "runtime/Room_Draw.h"
-#include "runtime/Room_Main.h"
-
 namespace quillon {
 
 namespace {
@@ -52,24 +38,6 @@ void AddFunction(std::string_view name, BuiltinHandler handler, int argc) {
 
 void AddFunctions(std::span<const FunctionDef> table) {
     for (const FunctionDef& def : table) AddFunction(def.name, def.handler, def.argc);
-}
-
-void RegisterBuiltinFunctions() {
-    if (!Registry().empty()) return;
-    // One line per library module, in registration order.
-    AddFunctions(MathFunctions());
-    AddFunctions(DataStructureFunctions());
-    AddFunctions(FileFunctionTable());
-    AddFunctions(ResourceFunctions());
-    AddFunctions(MiscFunctionTable());
-    AddFunctions(EventFunctions());
-    AddFunctions(RoomFunctions());
-    AddFunctions(InstanceFunctions());
-    AddFunctions(WindowFunctions());
-    AddFunctions(TextureFunctions());
-    AddFunctions(SurfaceFunctions());
-    AddFunctions(DrawFunctions());
-    AddFunctions(RoomDrawFunctions());
 }
 
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }

@@ -5,7 +5,8 @@
 // `args` always points at kMaxArguments values, the unused ones real 0.
 //
 // Each library module exposes one table of FunctionDef at the bottom of its .cpp; the
-// list in RegisterBuiltinFunctions (Code_Function.cpp) fixes the order in one place.
+// list in RegisterBuiltins (app/Builtin_Tables.cpp) fixes the order in one place, so the
+// language itself knows none of the modules that fill it.
 #pragma once
 
 #include <functional>
@@ -47,9 +48,6 @@ struct RFunction {
 // a duplicate name, which is a programming error found at start-up.
 void AddFunction(std::string_view name, BuiltinHandler handler, int argc);
 void AddFunctions(std::span<const FunctionDef> table);
-
-// Registers every built-in library module's table, once, in the fixed order.
-void RegisterBuiltinFunctions();
 
 const std::vector<RFunction>& BuiltinFunctions();
 

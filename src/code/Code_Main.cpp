@@ -11,6 +11,10 @@
 
 namespace quillon {
 
+void RecordError(const CCode& code, int pos, std::string_view message) {
+    RecordError(code.Source(), code.kind == CCode::kProgram, pos, message);
+}
+
 namespace {
 struct ScrambleTables {
     std::array<unsigned char, 256> forward{};

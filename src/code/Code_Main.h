@@ -37,6 +37,9 @@ public:
     std::vector<int32_t> localIds;
 };
 
+// Records the message located in the code's source unless an error is already recorded.
+void RecordError(const CCode& code, int pos, std::string_view message);
+
 // Runs the four phases. On failure the first error is recorded (Code_Error) and the
 // code stays uncompiled; compiling twice records an internal error.
 bool Compile(CCode& code);

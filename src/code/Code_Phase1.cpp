@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "code/Code_Main.h"
 #include "debug/Code_Error.h"
 
 namespace quillon {

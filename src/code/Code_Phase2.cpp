@@ -2,6 +2,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Code_Main.h"
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
 

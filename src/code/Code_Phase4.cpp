@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "code/Code_Function.h"
+#include "code/Code_Main.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Class.h"

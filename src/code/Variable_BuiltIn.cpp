@@ -1,7 +1,5 @@
 #include "code/Variable_BuiltIn.h"
 
-#include <time.h>
-
 #include <filesystem>
 #include <limits>
 #include <string_view>
@@ -11,6 +9,8 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Variable.h"
 #include "debug/Code_Error.h"
+#include "platform/Platform_Clock.h"
+#include "platform/Platform_Process.h"
 #include "runner/Option_Main.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Instance_Class.h"
@@ -84,9 +84,7 @@ bool GetWorkingDirectory(CInstance*, int64_t, RValue& out) {
 }
 
 bool GetProgramDirectory(CInstance*, int64_t, RValue& out) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    out = RValue(error ? std::string() : program.parent_path().string());
+    out = RValue(platform::OwnExecutable().parent_path().string());
     return true;
 }
 
@@ -109,10 +107,7 @@ bool GetInstanceId(CInstance*, int64_t index, RValue& out) {
 }
 
 bool GetCurrentTime(CInstance*, int64_t, RValue& out) {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    out = static_cast<double>(static_cast<uint32_t>(ms));  // a 32-bit tick count wraps
+    out = static_cast<double>(static_cast<uint32_t>(platform::UptimeMilliseconds()));  // a 32-bit tick count wraps
     return true;
 }
 
@@ -120,18 +115,16 @@ enum class Clock { kYear, kMonth, kDay, kWeekday, kHour, kMinute, kSecond };
 
 template <Clock Part>
 bool GetClock(CInstance*, int64_t, RValue& out) {
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
+    const platform::LocalTime local = platform::LocalNow();
     int value = 0;
     switch (Part) {
-        case Clock::kYear: value = local.tm_year + 1900; break;
-        case Clock::kMonth: value = local.tm_mon + 1; break;
-        case Clock::kDay: value = local.tm_mday; break;
-        case Clock::kWeekday: value = local.tm_wday + 1; break;  // 1 = Sunday
-        case Clock::kHour: value = local.tm_hour; break;
-        case Clock::kMinute: value = local.tm_min; break;
-        case Clock::kSecond: value = local.tm_sec; break;
+        case Clock::kYear: value = local.year; break;
+        case Clock::kMonth: value = local.month; break;
+        case Clock::kDay: value = local.day; break;
+        case Clock::kWeekday: value = local.weekday; break;
+        case Clock::kHour: value = local.hour; break;
+        case Clock::kMinute: value = local.minute; break;
+        case Clock::kSecond: value = local.second; break;
     }
     out = static_cast<double>(value);
     return true;
@@ -282,11 +275,9 @@ const VariableDef kBuiltinVariables[] = {
 }  // namespace
 
 void RegisterBuiltinVariables() {
-    if (!BuiltinVariables().empty()) return;
     for (const VariableDef& def : kBuiltinVariables) {
         AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
     }
-    RegisterInstanceVariables();
 }
 
 }  // namespace quillon

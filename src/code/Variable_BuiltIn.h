@@ -62,7 +62,8 @@ inline size_t LayerIndex(int64_t index) {
     return index >= 0 && index < kLayerCount ? static_cast<size_t>(index) : 0;
 }
 
-// Registers the 155 built-in variables once, at start-up, in their fixed order.
+// Registers the 104 game-wide built-in variables; RegisterBuiltins (app/Builtin_Tables)
+// calls it once, before the runtime's per-instance ones.
 void RegisterBuiltinVariables();
 
 }  // namespace quillon

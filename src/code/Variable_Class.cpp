@@ -1,7 +1,7 @@
 #include "code/Variable_Class.h"
 
 #include "runner/Option_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

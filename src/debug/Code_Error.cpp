@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <fstream>
 
-#include "code/Code_Main.h"
-#include "code/Variable_BuiltIn.h"
-#include "resources/Event_Class.h"
-#include "resources/Object_Main.h"
-#include "resources/TimeLine_Main.h"
-#include "runner/Option_Main.h"
-#include "runtime/Event_Main.h"
-#include "runtime/Run_Main.h"
-
 namespace quillon {
+
+namespace {
+ErrorSink& Sink() {
+    static ErrorSink sink;
+    return sink;
+}
+}  // namespace
+
+void SetErrorSink(const ErrorSink& sink) { Sink() = sink; }
 
 std::string LocateError(std::string_view source, bool isProgram, int pos,
                         std::string_view message) {
@@ -46,26 +46,14 @@ std::string LocateError(std::string_view source, bool isProgram, int pos,
            std::to_string(column) + ": " + std::string(message);
 }
 
-void RecordError(const CCode& code, int pos, std::string_view message) {
+void RecordError(std::string_view source, bool isProgram, int pos, std::string_view message) {
     ErrorState& state = Errors();
     if (state.flag) return;
     state.flag = true;
-    state.text = LocateError(code.Source(), code.kind == CCode::kProgram, pos, message);
+    state.text = LocateError(source, isProgram, pos, message);
 }
 
-std::string RuntimeErrorHeader(bool fatal) {
-    const RGameState& state = GameState();
-    std::string header = std::string(fatal ? "FATAL " : "") + "ERROR in\r\naction number " +
-                         std::to_string(state.event_action + 1) + "\r\n";
-    if (state.event_type == kTimeLineEventType) {
-        header += "at time step " + std::to_string(state.event_number) + "\r\nof time line " +
-                  TimeLines().GetName(state.event_object);
-    } else {
-        header += "of " + EventName(state.event_type, state.event_number) + "\r\nfor object " +
-                  Objects().GetName(state.event_object);
-    }
-    return header + ":\r\n\r\n";
-}
+std::string RuntimeErrorHeader(bool fatal) { return Sink().header ? Sink().header(fatal) : std::string(); }
 
 void ReportRuntimeError(std::string_view message, bool fatal) {
     ShowError(RuntimeErrorHeader(fatal) + std::string(message), fatal);
@@ -97,16 +85,16 @@ void Log(std::string_view message) {
 void ShowError(std::string_view message, bool fatal) {
     ErrorState& state = Errors();
     if (state.aborting) return;
-    const GameSettings& settings = Settings();
-    if (settings.abort_on_error) fatal = true;
+    const ErrorPolicy policy = Sink().policy ? Sink().policy() : ErrorPolicy{};
+    if (policy.abort) fatal = true;
     // Headless, the error window answers Ignore to a non-fatal error.
-    if (settings.display_errors) Display(message);
-    if (settings.write_errors) Log(message);
+    if (policy.display) Display(message);
+    if (policy.write) Log(message);
     state.error_last = std::string(message);
     state.error_occurred = true;
     if (fatal) {
         state.aborting = true;
-        RequestChange(kChangeEndAfterError);
+        if (Sink().end_game) Sink().end_game();
     }
 }
 

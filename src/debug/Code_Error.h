@@ -5,6 +5,9 @@
 // and column in the code's source); the caller then decides whether to show it.
 // Built-in functions report their own problems with ReportRuntimeError(message, false)
 // and then return their default value; they never abort the calling code.
+//
+// This module knows neither the game nor its settings: what it needs of them arrives
+// through an ErrorSink that the runtime installs at start-up.
 #pragma once
 
 #include <string>
@@ -12,7 +15,23 @@
 
 namespace quillon {
 
-class CCode;
+// How the game wants its errors handled (its error settings).
+struct ErrorPolicy {
+    bool display = true;
+    bool write = false;
+    bool abort = false;
+};
+
+// Where errors leave this module. Without a sink, errors are displayed and nothing more.
+struct ErrorSink {
+    ErrorPolicy (*policy)() = nullptr;
+    // Which action of which event (or moment of which time line) is running.
+    std::string (*header)(bool fatal) = nullptr;
+    // Asks the game to end after a fatal error.
+    void (*end_game)() = nullptr;
+};
+
+void SetErrorSink(const ErrorSink& sink);
 
 struct ErrorState {
     std::string error_last;
@@ -39,7 +58,7 @@ inline void ClearErrorFlag() {
 }
 
 // Records the located message unless an error is already recorded.
-void RecordError(const CCode& code, int pos, std::string_view message);
+void RecordError(std::string_view source, bool isProgram, int pos, std::string_view message);
 
 // The located text of a message at a 1-based position of the source: the line, the
 // caret and the column for a program, the whole source for an expression.
@@ -49,7 +68,8 @@ std::string LocateError(std::string_view source, bool isProgram, int pos,
 inline constexpr const char* kErrorLogName = "game_errors.log";
 
 // The header of a run-time error in the current event or time line moment: which
-// action of which event of which object (or moment of which time line).
+// action of which event of which object (or moment of which time line), as the sink
+// tells it.
 std::string RuntimeErrorHeader(bool fatal);
 
 // Wraps the message in the run-time header of the current event and shows it.

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -155,6 +155,14 @@ bool TBitmap32::Read(CStream& stream) {
     height = h;
     pixels = std::move(data);
     return true;
+}
+
+std::unique_ptr<TBitmap32> ReadBitmap(CStream& stream) {
+    if (!stream.ReadBoolean()) return nullptr;
+    std::unique_ptr<CStream> file = stream.ReadCompressed();
+    auto bitmap = std::make_unique<TBitmap32>();
+    if (!bitmap->LoadBmp(file->Bytes())) return nullptr;
+    return bitmap;
 }
 
 }  // namespace quillon

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,5 +36,9 @@ public:
     int32_t height = 0;
     std::vector<uint8_t> pixels;
 };
+
+// A present flag, then a compressed BMP file. A picture that does not decode gives
+// none; only truncated data throws.
+std::unique_ptr<TBitmap32> ReadBitmap(CStream& stream);
 
 }  // namespace quillon

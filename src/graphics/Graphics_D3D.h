@@ -4,6 +4,8 @@
 // Every drawing operation is a no-op while the device is absent.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,6 +30,12 @@ struct RDeviceState {
 };
 
 RDeviceState& DeviceState();
+
+// A real rounded to the nearest integer, halves to the even neighbour; 0 for NaN.
+inline int64_t RoundHalfEven(double value) {
+    if (std::isnan(value)) return 0;
+    return int64_t(std::nearbyint(std::clamp(value, -9.0e18, 9.0e18)));
+}
 inline platform::Renderer* Device() { return DeviceState().renderer; }
 
 // Creates the device on the game window: device_w x device_h = the requested size

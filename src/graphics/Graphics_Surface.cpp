@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "code/RValue.h"
-#include "debug/Code_Error.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
-#include "library/Function_File.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Path.h"
 
@@ -156,79 +153,6 @@ bool SaveImageFile(const std::string& fileName, const TBitmap32& image, bool opa
     return platform::WritePngFile(path, image.width, image.height, pixels);
 }
 
-namespace {
-
-const char* const kNoSurface = "Trying to use non-existing surface.";
-
-// The surface of the first argument, or null after reporting.
-const RSurface* SurfaceArgument(const RValue& value, int32_t& id) {
-    id = int32_t(RoundToInt(value.real()));
-    const RSurface* surface = GetSurface(id);
-    if (!surface) ReportRuntimeError(kNoSurface, false);
-    return surface;
-}
-
-double surface_create(int64_t w, int64_t h) { return CreateSurface(int32_t(w), int32_t(h)); }
-
-void surface_free(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    int32_t id = 0;
-    if (SurfaceArgument(args[0], id)) FreeSurface(id);
-}
-
-bool surface_exists(int64_t id) { return GetSurface(int32_t(id)) != nullptr; }
-
-double surface_get_width(int64_t id) {
-    const RSurface* s = GetSurface(int32_t(id));
-    return s ? s->width : -1;
-}
-
-double surface_get_height(int64_t id) {
-    const RSurface* s = GetSurface(int32_t(id));
-    return s ? s->height : -1;
-}
-
-double surface_get_texture(int64_t id) {
-    const RSurface* s = GetSurface(int32_t(id));
-    return s ? s->texture_id : -1;
-}
-
-void surface_set_target(CInstance*, CInstance*, int, RValue* args, RValue& result) {
-    int32_t id = 0;
-    if (SurfaceArgument(args[0], id)) result = SetSurfaceTarget(id) ? 1.0 : 0.0;
-}
-
-bool surface_reset_target() { return ResetSurfaceTarget(); }
-
-void surface_getpixel(CInstance*, CInstance*, int, RValue* args, RValue& result) {
-    int32_t id = 0;
-    TBitmap32 pixel;
-    if (!SurfaceArgument(args[0], id)) return;
-    if (!ReadSurface(id, int32_t(RoundToInt(args[1].real())), int32_t(RoundToInt(args[2].real())), 1, 1, pixel)) return;
-    result = double(pixel.pixels[2] | (pixel.pixels[1] << 8) | (pixel.pixels[0] << 16));
-}
-
-void SaveSurface(RValue* args, int32_t x, int32_t y, int32_t w, int32_t h) {
-    int32_t id = 0;
-    if (!SurfaceArgument(args[0], id)) return;
-    const std::string name = args[1].textCopy();
-    if (name.empty()) {
-        ReportRuntimeError("Trying to save surface to empty image file name.", false);
-        return;
-    }
-    TBitmap32 image;
-    if (ReadSurface(id, x, y, w, h, image)) SaveImageFile(name, image, false);
-}
-
-void surface_save(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    const RSurface* s = GetSurface(int32_t(RoundToInt(args[0].real())));
-    SaveSurface(args, 0, 0, s ? s->width : 0, s ? s->height : 0);
-}
-
-void surface_save_part(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    SaveSurface(args, int32_t(RoundToInt(args[2].real())), int32_t(RoundToInt(args[3].real())),
-                int32_t(RoundToInt(args[4].real())), int32_t(RoundToInt(args[5].real())));
-}
-
 void CopySurface(int32_t dest, int64_t x, int64_t y, int32_t src, int64_t xs, int64_t ys, int64_t ws, int64_t hs) {
     const RSurface* to = GetSurface(dest);
     const RSurface* from = GetSurface(src);
@@ -245,35 +169,5 @@ void CopySurface(int32_t dest, int64_t x, int64_t y, int32_t src, int64_t xs, in
     Device()->CopyRectangle(SurfaceTargetHandle(src), int32_t(xs), int32_t(ys), int32_t(ws), int32_t(hs),
                             SurfaceTargetHandle(dest), int32_t(x), int32_t(y));
 }
-
-void surface_copy(int64_t dest, int64_t x, int64_t y, int64_t src) {
-    const RSurface* from = GetSurface(int32_t(src));
-    CopySurface(int32_t(dest), x, y, int32_t(src), 0, 0, from ? from->width : 0, from ? from->height : 0);
-}
-
-void surface_copy_part(int64_t dest, int64_t x, int64_t y, int64_t src, int64_t xs, int64_t ys, int64_t ws,
-                       int64_t hs) {
-    CopySurface(int32_t(dest), x, y, int32_t(src), xs, ys, ws, hs);
-}
-
-constexpr FunctionDef kSurfaceFunctions[] = {
-    Def<surface_create>("surface_create"),
-    {"surface_free", surface_free, 1},
-    Def<surface_exists>("surface_exists"),
-    Def<surface_get_width>("surface_get_width"),
-    Def<surface_get_height>("surface_get_height"),
-    Def<surface_get_texture>("surface_get_texture"),
-    {"surface_set_target", surface_set_target, 1},
-    Def<surface_reset_target>("surface_reset_target"),
-    {"surface_getpixel", surface_getpixel, 3},
-    {"surface_save", surface_save, 2},
-    {"surface_save_part", surface_save_part, 6},
-    Def<surface_copy>("surface_copy"),
-    Def<surface_copy_part>("surface_copy_part"),
-};
-
-}  // namespace
-
-std::span<const FunctionDef> SurfaceFunctions() { return kSurfaceFunctions; }
 
 }  // namespace quillon

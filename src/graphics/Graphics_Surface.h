@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "code/Code_Function.h"
 #include "graphics/BM32_Bitmap.h"
 #include "platform/Platform_Renderer.h"
 
@@ -42,9 +41,8 @@ bool ReadSurface(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height
 // bitmap; `opaque` makes every pixel of a PNG fully opaque. False when writing failed.
 bool SaveImageFile(const std::string& fileName, const TBitmap32& image, bool opaque);
 
-// surface_create, surface_free, surface_exists, surface_get_width, surface_get_height,
-// surface_get_texture, surface_set_target, surface_reset_target, surface_getpixel,
-// surface_save, surface_save_part, surface_copy, surface_copy_part.
-std::span<const FunctionDef> SurfaceFunctions();
+// Copies (xs, ys, ws, hs) of surface src to (x, y) of surface dest, clipped first
+// against the destination, then against the source. Nothing for an unknown surface.
+void CopySurface(int32_t dest, int64_t x, int64_t y, int32_t src, int64_t xs, int64_t ys, int64_t ws, int64_t hs);
 
 }  // namespace quillon

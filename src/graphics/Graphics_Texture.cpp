@@ -4,13 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "code/RValue.h"
-#include "debug/Code_Error.h"
 #include "graphics/Graphics_D3D.h"
-#include "library/Function_File.h"
-#include "resources/Background_Main.h"
-#include "resources/Sprite_Main.h"
-#include "runtime/Instance_Class.h"
 
 namespace quillon {
 
@@ -66,29 +60,11 @@ const RTexture* GetTexture(int32_t id) {
 void ForgetTextures() {
     for (int32_t id = 0; id < int32_t(Textures().slots.size()); ++id) FreeTexture(id);
     Textures().slots.clear();
-    for (int32_t i = 0; i < Sprites().Count(); ++i) {
-        if (CSprite* sprite = Sprites().Get(i)) sprite->textures.clear();
-    }
-    for (int32_t i = 0; i < Backgrounds().Count(); ++i) {
-        if (CBackground* background = Backgrounds().Get(i)) background->texture = -1;
-    }
-}
-
-void CreateResourceTextures() {
-    for (int32_t i = 0; i < Backgrounds().Count(); ++i) {
-        if (CBackground* background = Backgrounds().Get(i)) background->texture = TextureFromImage(background->image);
-    }
-    for (int32_t i = 0; i < Sprites().Count(); ++i) {
-        CSprite* sprite = Sprites().Get(i);
-        if (!sprite) continue;
-        sprite->textures.clear();
-        for (const TBitmap32& image : sprite->subimages) sprite->textures.push_back(TextureFromImage(image));
-    }
 }
 
 uint32_t DeviceColour(int64_t colour, double alpha) {
     const double a = 255 * alpha;
-    const uint32_t a8 = a < 0 ? 0 : a > 255 ? 255 : uint32_t(RoundToInt(a));
+    const uint32_t a8 = a < 0 ? 0 : a > 255 ? 255 : uint32_t(RoundHalfEven(a));
     const uint32_t c = uint32_t(colour);
     return (a8 << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
@@ -149,11 +125,11 @@ void DrawTextureTiled(int32_t id, double x, double y, double xscale, double ysca
                       double xorigin, double yorigin, const TileCover& cover) {
     const RTexture* slot = GetTexture(id);
     if (!slot) return;
-    const int64_t sw = RoundToInt(slot->width * xscale), sh = RoundToInt(slot->height * yscale);
+    const int64_t sw = RoundHalfEven(slot->width * xscale), sh = RoundHalfEven(slot->height * yscale);
     if (sw < 1 || sh < 1) return;
     // The first tile at or before the cover's edge, on the grid through (x, y).
     const auto start = [](double position, int64_t size, bool tiled, double coverStart) {
-        int64_t p = RoundToInt(position);
+        int64_t p = RoundHalfEven(position);
         if (tiled) {
             p -= (p / size) * size;
             if (p >= 1) p -= size;
@@ -171,77 +147,5 @@ void DrawTextureTiled(int32_t id, double x, double y, double xscale, double ysca
         if (!cover.horizontal) break;
     }
 }
-
-int32_t SpriteSubimageTexture(const CSprite& sprite, CInstance* self, double subimg) {
-    const int32_t count = int32_t(sprite.textures.size());
-    if (count == 0) return -1;
-    int64_t index = subimg < 0 ? (self ? int64_t(std::floor(self->image_index)) : 0) : RoundToInt(subimg);
-    index %= count;
-    if (index < 0) index += count;
-    return sprite.textures[size_t(index)];
-}
-
-namespace {
-
-void sprite_get_texture(CInstance* self, CInstance*, int, RValue* args, RValue& result) {
-    const CSprite* sprite = Sprites().Get(int32_t(RoundToInt(args[0].real())));
-    if (!sprite) {
-        ReportRuntimeError("Trying to get texture from non-existing sprite.", false);
-        return;
-    }
-    result = double(SpriteSubimageTexture(*sprite, self, args[1].real()));
-}
-
-void background_get_texture(CInstance*, CInstance*, int, RValue* args, RValue& result) {
-    const CBackground* background = Backgrounds().Get(int32_t(RoundToInt(args[0].real())));
-    if (!background) {
-        ReportRuntimeError("Trying to get texture from non-existing background.", false);
-        return;
-    }
-    result = double(background->texture);
-}
-
-bool texture_exists(int64_t id) { return TextureExists(int32_t(id)); }
-
-double texture_get_width(int64_t id) {
-    const RTexture* slot = GetTexture(int32_t(id));
-    return slot ? double(slot->width) / slot->tex_width : 1.0;
-}
-
-double texture_get_height(int64_t id) {
-    const RTexture* slot = GetTexture(int32_t(id));
-    return slot ? double(slot->height) / slot->tex_height : 1.0;
-}
-
-void texture_set_interpolation(double on) { DeviceState().interpolate = on >= 0.5; }
-void texture_set_blending(double on) { DeviceState().blending = on >= 0.5; }
-
-void texture_set_repeat(double on) {
-    DeviceState().repeat = on >= 0.5;
-    DeviceState().address_repeat = DeviceState().repeat;
-}
-
-// Textures live in the device's memory from their creation on: preloading and
-// priorities have nothing left to do.
-void texture_preload(int64_t) {}
-void texture_set_priority(int64_t, double) {}
-
-constexpr FunctionDef kTextureFunctions[] = {
-    {"sprite_get_texture", sprite_get_texture, 2},
-    {"background_get_texture", background_get_texture, 1},
-    Def<texture_exists>("texture_exists"),
-    Def<texture_get_width>("texture_get_width"),
-    Def<texture_get_height>("texture_get_height"),
-    Def<texture_set_interpolation>("texture_set_interpolation"),
-    Def<texture_set_blending>("texture_set_blending"),
-    Def<texture_set_repeat>("texture_set_repeat"),
-    Def<texture_preload>("texture_preload"),
-    Def<texture_set_priority>("texture_set_priority"),
-};
-
-}  // namespace
-
-std::span<const FunctionDef> TextureFunctions() { return kTextureFunctions; }
-
 
 }  // namespace quillon

@@ -8,14 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "code/Code_Function.h"
 #include "graphics/BM32_Bitmap.h"
 #include "platform/Platform_Renderer.h"
 
 namespace quillon {
-
-class CInstance;
-class CSprite;
 
 struct RTexture {
     platform::TextureHandle texture = 0;
@@ -40,14 +36,6 @@ const RTexture* GetTexture(int32_t id);  // null for a free or unknown id
 // Frees every slot (the device is gone or made again).
 void ForgetTextures();
 
-// The textures of every sprite subimage and background, made once the device exists.
-void CreateResourceTextures();
-
-// The texture of a sprite's subimage: a negative subimg means the calling instance's
-// current image (floor of its image index); the index wraps into the subimages. -1 when
-// the sprite has none.
-int32_t SpriteSubimageTexture(const CSprite& sprite, CInstance* self, double subimg);
-
 // The device colour 0xAARRGGBB of a script colour (0x00BBGGRR) and an alpha.
 uint32_t DeviceColour(int64_t colour, double alpha);
 
@@ -68,10 +56,5 @@ struct TileCover {
 };
 void DrawTextureTiled(int32_t id, double x, double y, double xscale, double yscale, uint32_t colour,
                       double xorigin, double yorigin, const TileCover& cover);
-
-// sprite_get_texture, background_get_texture, texture_exists, texture_get_width,
-// texture_get_height, texture_set_interpolation, texture_set_blending,
-// texture_set_repeat, texture_preload, texture_set_priority.
-std::span<const FunctionDef> TextureFunctions();
 
 }  // namespace quillon

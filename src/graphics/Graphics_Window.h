@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 
-#include "code/Code_Function.h"
 #include "platform/Platform_Window.h"
 
 namespace quillon {
@@ -39,9 +38,9 @@ struct RWindowState {
 
 RWindowState& WindowState();
 
-// Opens the game window (hidden) with its drawing device on the chosen backend; false
-// with the reason in `error`.
-bool OpenGameWindow(bool headless, std::string& error);
+// Opens the game window (hidden) with its drawing device through the chosen backend;
+// false with the reason in `error`.
+bool OpenGameWindow(std::string& error);
 // Closes it; the device goes first.
 void CloseGameWindow();
 
@@ -56,6 +55,7 @@ void SetWindowSize(int32_t width, int32_t height);
 void SetRegionSize(int32_t width, int32_t height, bool adapt);
 void SetRegionScale(double scale, bool adapt);
 void WindowDefault();
+void CentreWindow();
 // One of the cursor constants: cr_default 0, cr_none -1 and the other negative codes.
 inline constexpr int32_t kDefaultCursor = 0, kNoCursor = -1;
 void SetWindowCursor(int32_t cursor);
@@ -66,6 +66,15 @@ platform::WindowRect DestinationRect();
 // Room point through view mapping v to region pixels, and back.
 bool RoomToRegion(int32_t v, double x, double y, double& rx, double& ry);
 
-std::span<const FunctionDef> WindowFunctions();
+// The client area's origin on the desktop, and the mouse relative to it.
+void ClientOrigin(int32_t& x, int32_t& y);
+void WindowMouse(int32_t& x, int32_t& y);
+// The mouse in the room through view mapping v (the region position when v shows
+// nothing), through whichever view holds it, and set through view v.
+void MouseInView(int32_t v, double& x, double& y);
+void MouseInViews(double& x, double& y);
+void SetMouseInView(int32_t v, double x, double y);
+int32_t LowestActiveView();  // -1 when no view is active
+
 
 }  // namespace quillon

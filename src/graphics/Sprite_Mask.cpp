@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "graphics/BM32_Bitmap.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -2,20 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "debug/Code_Error.h"
 #include "library/Function_Math.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
 namespace {
 
 double g_precision = 1e-8;
+
+// The comparison of two reals: equal within the precision, else by value.
+int CompareReals(double x, double y) {
+    const double tolerance =
+        g_precision > 0 ? g_precision : std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
+    if (std::fabs(x - y) <= tolerance) return 0;
+    return x < y ? -1 : 1;
+}
 
 // ---- String form ------------------------------------------------------------------
 //
@@ -138,6 +148,98 @@ public:
     void Read(CStream& stream) { items = ReadValues(stream, CheckCount(stream, stream.ReadInteger())); }
 };
 
+// A sequence kept in blocks of a few hundred items, with the position where each block
+// ends: reaching a position is a binary search over the block ends, and inserting or
+// erasing moves the items of one block and shifts the ends, instead of moving half the
+// sequence as one array would.
+template <class T>
+class BlockedSequence {
+public:
+    size_t Size() const { return ends_.empty() ? 0 : ends_.back(); }
+    void Clear() {
+        blocks_.clear();
+        ends_.clear();
+    }
+    const T& operator[](size_t pos) const {
+        const auto [block, offset] = Locate(pos);
+        return blocks_[block][offset];
+    }
+    T& operator[](size_t pos) {
+        const auto [block, offset] = Locate(pos);
+        return blocks_[block][offset];
+    }
+    const T& Front() const { return blocks_.front().front(); }
+    const T& Back() const { return blocks_.back().back(); }
+
+    // Inserts before `pos` (0 <= pos <= Size()).
+    void Insert(size_t pos, T item) {
+        if (blocks_.empty()) {
+            blocks_.emplace_back();
+            ends_.push_back(0);
+        }
+        const auto [block, offset] = pos == Size() ? std::pair(blocks_.size() - 1, blocks_.back().size()) : Locate(pos);
+        std::vector<T>& items = blocks_[block];
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(offset), std::move(item));
+        for (size_t b = block; b < ends_.size(); ++b) ++ends_[b];
+        if (items.size() > 2 * kBlock) Split(block);
+    }
+    void Erase(size_t pos) {
+        const auto [block, offset] = Locate(pos);
+        std::vector<T>& items = blocks_[block];
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(offset));
+        for (size_t b = block; b < ends_.size(); ++b) --ends_[b];
+        if (items.empty()) {
+            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+            ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(block));
+        }
+        // Blocks thinned out by erasing are packed again, so their number stays
+        // proportional to the size.
+        if (blocks_.size() > 2 * (Size() / kBlock + 1)) Assign(Items());
+    }
+    std::vector<T> Items() const {
+        std::vector<T> items;
+        items.reserve(Size());
+        for (const std::vector<T>& block : blocks_) items.insert(items.end(), block.begin(), block.end());
+        return items;
+    }
+    void Assign(std::vector<T> items) {
+        Clear();
+        for (size_t at = 0; at < items.size(); at += kBlock) {
+            const size_t end = std::min(items.size(), at + kBlock);
+            blocks_.emplace_back(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(at)),
+                                 std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(end)));
+            ends_.push_back(end);
+        }
+    }
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const std::vector<T>& block : blocks_) {
+            for (const T& item : block) visit(item);
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+
+    // The block holding `pos` and the offset within it.
+    std::pair<size_t, size_t> Locate(size_t pos) const {
+        const auto block = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), pos) - ends_.begin());
+        return {block, pos - (block > 0 ? ends_[block - 1] : 0)};
+    }
+    void Split(size_t block) {
+        std::vector<T>& items = blocks_[block];
+        const size_t half = items.size() / 2;
+        std::vector<T> upper(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(half)),
+                             std::make_move_iterator(items.end()));
+        items.resize(half);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
+        ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(block), ends_[block] - blocks_[block + 1].size());
+    }
+
+    std::vector<std::vector<T>> blocks_;
+    std::vector<size_t> ends_;  // ends_[b]: the position after the last item of block b
+};
+
 struct RMapEntry {
     RValue key;
     RValue value;
@@ -146,10 +248,17 @@ struct RMapEntry {
 class CDS_Map {
 public:
     static constexpr int32_t kFormat = 401;
-    std::vector<RMapEntry> entries;  // sorted by key; equal keys in insertion order
 
-    size_t Size() const { return entries.size(); }
-    void Clear() { entries.clear(); }
+    size_t Size() const { return entries_.Size(); }
+    void Clear() { entries_.Clear(); }
+    const RMapEntry& operator[](size_t pos) const { return entries_[pos]; }
+    const RValue& FirstKey() const { return entries_.Front().key; }
+    const RValue& LastKey() const { return entries_.Back().key; }
+    // After every key that compares less than or equal, so equal keys stay in insertion
+    // order.
+    void Add(const RValue& key, const RValue& value) { entries_.Insert(UpperBound(key), RMapEntry{key, value}); }
+    void SetValue(size_t pos, const RValue& value) { entries_[pos].value = value; }
+    void Erase(size_t pos) { entries_.Erase(pos); }
     // The first entry whose key is not below `key`.
     size_t LowerBound(const RValue& key) const {
         return Partition([&](const RMapEntry& e) { return CompareValues(e.key, key) < 0; });
@@ -161,74 +270,247 @@ public:
     // The first entry whose key equals `key`, or Size().
     size_t Find(const RValue& key) const {
         const size_t at = LowerBound(key);
-        return at < entries.size() && CompareValues(entries[at].key, key) == 0 ? at : entries.size();
+        return at < Size() && CompareValues(entries_[at].key, key) == 0 ? at : Size();
     }
     void Write(CStream& stream) const {
-        WriteCount(stream, entries.size());
-        for (const RMapEntry& e : entries) WriteValue(stream, e.key);
-        for (const RMapEntry& e : entries) WriteValue(stream, e.value);
+        WriteCount(stream, Size());
+        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.key); });
+        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.value); });
     }
     void Read(CStream& stream) {
         const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
         std::vector<RValue> keys = ReadValues(stream, count);
         std::vector<RValue> values = ReadValues(stream, count);
-        entries.clear();
+        std::vector<RMapEntry> entries;
+        entries.reserve(count);
         for (size_t i = 0; i < count; ++i) entries.push_back({std::move(keys[i]), std::move(values[i])});
+        entries_.Assign(std::move(entries));
     }
 
 private:
+    // The halving search of a sorted array, probe for probe. Keys closer than the
+    // precision may lie out of order, where `below` is no clean partition; these exact
+    // probes then fix which position the search settles on.
     template <class Below>
     size_t Partition(Below below) const {
-        return static_cast<size_t>(std::partition_point(entries.begin(), entries.end(), below) - entries.begin());
+        size_t first = 0;
+        size_t count = Size();
+        while (count > 0) {
+            const size_t half = count / 2;
+            if (below(entries_[first + half])) {
+                first += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        return first;
     }
+
+    BlockedSequence<RMapEntry> entries_;  // sorted by key; equal keys in insertion order
 };
 
-struct RPriorityEntry {
-    RValue value;
-    RValue priority;
+// An order of values without tolerance: reals by value (NaN above every other real, -0
+// equal to 0), then strings by their bytes. Returns -1, 0 or 1.
+inline int ExactOrder(const RValue& a, const RValue& b) {
+    if (a.isReal() && b.isReal()) {
+        const double x = a.real(), y = b.real();
+        if (x < y) return -1;
+        if (x > y) return 1;
+        return x == y ? 0 : std::isnan(x) - std::isnan(y);
+    }
+    if (a.isString() && b.isString()) {
+        const int order = a.text().compare(b.text());
+        return (order > 0) - (order < 0);
+    }
+    return a.isReal() ? -1 : 1;
+}
+
+// One index of a priority queue: a binary heap of the storage positions with the smallest
+// (sign -1) or the largest (sign 1) exact priority on top, identical priorities by
+// position, and where each storage position sits in the heap.
+class PriorityHeap {
+public:
+    explicit PriorityHeap(int sign) : sign_(sign) {}
+
+    void Clear() {
+        nodes_.clear();
+        where_.clear();
+    }
+    size_t Top() const { return nodes_.front().at; }
+    // Adds the next storage position.
+    void Push(const RValue& priority) {
+        where_.push_back(nodes_.size());
+        nodes_.push_back({priority, where_.size() - 1});
+        SiftUp(nodes_.size() - 1);
+    }
+    void Change(size_t at, const RValue& priority) {
+        nodes_[where_[at]].priority = priority;
+        SiftDown(SiftUp(where_[at]));
+    }
+    // Storage position `at` is removed and the last one moves into its place.
+    void Remove(size_t at) {
+        const size_t last = where_.size() - 1;
+        const size_t hole = where_[at];
+        Node end = std::move(nodes_.back());
+        nodes_.pop_back();
+        if (hole < nodes_.size()) {
+            Place(hole, std::move(end));
+            SiftDown(SiftUp(hole));
+        }
+        if (at != last) {
+            const size_t i = where_[last];
+            nodes_[i].at = at;
+            where_[at] = i;
+            SiftUp(i);
+        }
+        where_.pop_back();
+    }
+    // Whether a priority other than the top's compares equal to it. Beyond the top every
+    // priority lies further away, so the search stops at the first that compares unequal
+    // and goes on only below priorities identical to the top's.
+    bool NearTop() const {
+        const RValue& top = nodes_.front().priority;
+        std::vector<size_t> pending;  // allocates only when a child is identical to the top
+        for (size_t i = 0;;) {
+            for (size_t child = 2 * i + 1; child <= 2 * i + 2 && child < nodes_.size(); ++child) {
+                if (CompareValues(nodes_[child].priority, top) != 0) continue;
+                if (ExactOrder(nodes_[child].priority, top) != 0) return true;
+                pending.push_back(child);
+            }
+            if (pending.empty()) return false;
+            i = pending.back();
+            pending.pop_back();
+        }
+    }
+
+private:
+    struct Node {
+        RValue priority;
+        size_t at;
+    };
+
+    bool Above(const Node& a, const Node& b) const {
+        const int order = ExactOrder(a.priority, b.priority) * sign_;
+        return order != 0 ? order > 0 : a.at < b.at;
+    }
+    void Place(size_t i, Node node) {
+        where_[node.at] = i;
+        nodes_[i] = std::move(node);
+    }
+    size_t SiftUp(size_t i) {
+        Node node = std::move(nodes_[i]);
+        while (i > 0 && Above(node, nodes_[(i - 1) / 2])) {
+            Place(i, std::move(nodes_[(i - 1) / 2]));
+            i = (i - 1) / 2;
+        }
+        Place(i, std::move(node));
+        return i;
+    }
+    void SiftDown(size_t i) {
+        Node node = std::move(nodes_[i]);
+        for (;;) {
+            size_t child = 2 * i + 1;
+            if (child >= nodes_.size()) break;
+            if (child + 1 < nodes_.size() && Above(nodes_[child + 1], nodes_[child])) ++child;
+            if (!Above(nodes_[child], node)) break;
+            Place(i, std::move(nodes_[child]));
+            i = child;
+        }
+        Place(i, std::move(node));
+    }
+
+    int sign_;
+    std::vector<Node> nodes_;
+    std::vector<size_t> where_;  // by storage position: the heap node holding it
 };
 
+// Entries live in one storage array in the order the string form shows: added at the
+// end, and a removed entry's place taken by the last one. Beside it two heaps index the
+// smallest and the largest priority.
 class CDS_Priority {
 public:
     static constexpr int32_t kFormat = 501;
-    std::vector<RPriorityEntry> entries;  // unordered
 
-    size_t Size() const { return entries.size(); }
-    void Clear() { entries.clear(); }
+    size_t Size() const { return entries_.size(); }
+    void Clear() {
+        entries_.clear();
+        lowest_.Clear();
+        highest_.Clear();
+        non_finite_ = 0;
+    }
+    const RValue& Value(size_t at) const { return entries_[at].value; }
+    const RValue& Priority(size_t at) const { return entries_[at].priority; }
+    void Add(const RValue& value, const RValue& priority) {
+        entries_.push_back({value, priority});
+        lowest_.Push(priority);
+        highest_.Push(priority);
+        non_finite_ += NonFinite(priority);
+    }
+    void SetPriority(size_t at, const RValue& priority) {
+        non_finite_ += NonFinite(priority) - NonFinite(entries_[at].priority);
+        entries_[at].priority = priority;
+        lowest_.Change(at, priority);
+        highest_.Change(at, priority);
+    }
     // The first entry whose value equals `value`, or Size().
     size_t Find(const RValue& value) const {
-        const auto at = std::find_if(entries.begin(), entries.end(),
-                                     [&](const RPriorityEntry& e) { return CompareValues(e.value, value) == 0; });
-        return static_cast<size_t>(at - entries.begin());
+        const auto at = std::find_if(entries_.begin(), entries_.end(),
+                                     [&](const REntry& e) { return CompareValues(e.value, value) == 0; });
+        return static_cast<size_t>(at - entries_.begin());
     }
-    // The first entry in storage order with the smallest (kSign -1) or largest (kSign 1)
-    // priority; Size() when empty.
+    // What a scan of the storage array finds: the first entry with the smallest (sign
+    // -1) or largest (sign 1) priority, keeping an earlier one unless a later one compares
+    // strictly beyond it. Not empty.
+    //
+    // When nothing else compares equal to the heap's top but identical priorities, the
+    // top (the first of those in storage order) is that entry. Near-equal priorities,
+    // where the comparison is not transitive, and infinite or NaN ones, which compare
+    // unlike ordered values, keep the scan.
     size_t Extreme(int sign) const {
+        const PriorityHeap& heap = sign < 0 ? lowest_ : highest_;
+        if (non_finite_ == 0 && !heap.NearTop()) return heap.Top();
         size_t best = 0;
-        for (size_t i = 1; i < entries.size(); ++i) {
-            if (CompareValues(entries[i].priority, entries[best].priority) == sign) best = i;
+        for (size_t at = 1; at < entries_.size(); ++at) {
+            if (CompareValues(entries_[at].priority, entries_[best].priority) == sign) best = at;
         }
-        return entries.empty() ? 0 : best;
+        return best;
     }
     // Removing an entry moves the last entry into its place.
     RValue Remove(size_t at) {
-        RValue value = std::move(entries[at].value);
-        entries[at] = std::move(entries.back());
-        entries.pop_back();
+        non_finite_ -= NonFinite(entries_[at].priority);
+        lowest_.Remove(at);
+        highest_.Remove(at);
+        RValue value = std::move(entries_[at].value);
+        entries_[at] = std::move(entries_.back());
+        entries_.pop_back();
         return value;
     }
     void Write(CStream& stream) const {
-        WriteCount(stream, entries.size());
-        for (const RPriorityEntry& e : entries) WriteValue(stream, e.priority);
-        for (const RPriorityEntry& e : entries) WriteValue(stream, e.value);
+        WriteCount(stream, entries_.size());
+        for (const REntry& e : entries_) WriteValue(stream, e.priority);
+        for (const REntry& e : entries_) WriteValue(stream, e.value);
     }
     void Read(CStream& stream) {
         const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
         std::vector<RValue> priorities = ReadValues(stream, count);
         std::vector<RValue> values = ReadValues(stream, count);
-        entries.clear();
-        for (size_t i = 0; i < count; ++i) entries.push_back({std::move(values[i]), std::move(priorities[i])});
+        Clear();
+        for (size_t i = 0; i < count; ++i) Add(values[i], priorities[i]);
     }
+
+private:
+    struct REntry {
+        RValue value;
+        RValue priority;
+    };
+
+    static size_t NonFinite(const RValue& priority) { return priority.isReal() && !std::isfinite(priority.real()); }
+
+    std::vector<REntry> entries_;
+    PriorityHeap lowest_{-1};
+    PriorityHeap highest_{1};
+    size_t non_finite_ = 0;  // infinite or NaN priorities in the queue
 };
 
 class CDS_Grid {
@@ -269,15 +551,22 @@ public:
 
 // ---- Id tables --------------------------------------------------------------------
 
+// The lowest free slot comes from a heap of the freed slots, so creating many containers
+// costs O(log n) each instead of a search of the whole table.
 template <class T>
 class DsTable {
 public:
-    // The first free slot, else a new one.
+    // The lowest free slot, else a new one.
     int64_t Create(T ds) {
-        auto slot = std::find(slots_.begin(), slots_.end(), nullptr);
-        if (slot == slots_.end()) slot = slots_.insert(slots_.end(), nullptr);
-        *slot = std::make_unique<T>(std::move(ds));
-        return slot - slots_.begin();
+        size_t index = slots_.size();
+        if (free_.empty()) {
+            slots_.emplace_back();
+        } else {
+            index = free_.top();
+            free_.pop();
+        }
+        slots_[index] = std::make_unique<T>(std::move(ds));
+        return static_cast<int64_t>(index);
     }
     // The container of a (rounded) id, or nullptr when the id names none.
     T* Find(const RValue& id) const {
@@ -286,12 +575,15 @@ public:
         return slots_[static_cast<size_t>(index)].get();
     }
     void Destroy(const RValue& id) {
-        const int64_t index = RoundToInt(id.real());
-        if (index >= 0 && index < static_cast<int64_t>(slots_.size())) slots_[static_cast<size_t>(index)].reset();
+        if (Find(id) == nullptr) return;
+        const auto index = static_cast<size_t>(RoundToInt(id.real()));
+        slots_[index].reset();
+        free_.push(index);
     }
 
 private:
     std::vector<std::unique_ptr<T>> slots_;
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<>> free_;
 };
 
 template <class T>
@@ -462,15 +754,32 @@ void F_DsListFindValue(CInstance*, CInstance*, int, RValue* args, RValue& result
     if (pos >= 0) result = l->items[static_cast<size_t>(pos)];
 }
 
+// Whether the comparison is a strict weak order on these values, so that any stable
+// sort agrees with insertion sort: no infinity or NaN (which compare unlike ordered
+// values), and each run of reals that lie within the precision of their neighbours lies
+// within the precision end to end, which makes "compares equal" transitive.
+bool ComparesConsistently(const std::vector<RValue>& items) {
+    std::vector<double> reals;
+    for (const RValue& item : items) {
+        if (!item.isReal()) continue;
+        if (!std::isfinite(item.real())) return false;
+        reals.push_back(item.real());
+    }
+    std::sort(reals.begin(), reals.end());
+    size_t run = 0;
+    for (size_t i = 1; i < reals.size(); ++i) {
+        if (CompareReals(reals[i - 1], reals[i]) != 0) {
+            run = i;
+        } else if (CompareReals(reals[run], reals[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Insertion sort from the front, which fixes where equal values end up: ascending keeps
-// them in order; descending moves each value left past equal ones, reversing them. The
-// comparison's tolerance is not transitive, so a library sort could order differently.
-// An invalid id is silently ignored.
-void F_DsListSort(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    CDS_List* l = Table<CDS_List>().Find(args[0]);
-    if (l == nullptr) return;
-    const bool ascending = args[1].truth();
-    std::vector<RValue>& items = l->items;
+// them in order; descending moves each value left past equal ones, reversing them.
+void InsertionSort(std::vector<RValue>& items, bool ascending) {
     for (size_t i = 1; i < items.size(); ++i) {
         RValue value = std::move(items[i]);
         size_t j = i;
@@ -480,6 +789,27 @@ void F_DsListSort(CInstance*, CInstance*, int, RValue* args, RValue&) {
             --j;
         }
         items[j] = std::move(value);
+    }
+}
+
+// The order of an insertion sort. Where the comparison is consistent a stable merge sort
+// gives the same order in O(n log n): descending, on the reversed list, so that equal
+// values end reversed. Near-equal values, where the tolerance is not transitive, keep
+// the insertion sort itself. An invalid id is silently ignored.
+void F_DsListSort(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CDS_List* l = Table<CDS_List>().Find(args[0]);
+    if (l == nullptr) return;
+    const bool ascending = args[1].truth();
+    std::vector<RValue>& items = l->items;
+    if (!ComparesConsistently(items)) {
+        InsertionSort(items, ascending);
+    } else if (ascending) {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const RValue& a, const RValue& b) { return CompareValues(a, b) < 0; });
+    } else {
+        std::reverse(items.begin(), items.end());
+        std::stable_sort(items.begin(), items.end(),
+                         [](const RValue& a, const RValue& b) { return CompareValues(a, b) > 0; });
     }
 }
 
@@ -499,22 +829,21 @@ void F_DsListShuffle(CInstance*, CInstance*, int, RValue* args, RValue&) {
 void F_DsMapAdd(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
-    const size_t at = m->UpperBound(args[1]);
-    m->entries.insert(m->entries.begin() + static_cast<std::ptrdiff_t>(at), RMapEntry{args[1], args[2]});
+    m->Add(args[1], args[2]);
 }
 
 void F_DsMapReplace(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->Find(args[1]);
-    if (at < m->Size()) m->entries[at].value = args[2];
+    if (at < m->Size()) m->SetValue(at, args[2]);
 }
 
 void F_DsMapDelete(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->Find(args[1]);
-    if (at < m->Size()) m->entries.erase(m->entries.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at < m->Size()) m->Erase(at);
 }
 
 void F_DsMapExists(CInstance*, CInstance*, int, RValue* args, RValue& result) {
@@ -525,48 +854,48 @@ void F_DsMapFindValue(CInstance*, CInstance*, int, RValue* args, RValue& result)
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->Find(args[1]);
-    if (at < m->Size()) result = m->entries[at].value;
+    if (at < m->Size()) result = (*m)[at].value;
 }
 
 void F_DsMapFindPrevious(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->LowerBound(args[1]);
-    if (at > 0) result = m->entries[at - 1].key;
+    if (at > 0) result = (*m)[at - 1].key;
 }
 
 void F_DsMapFindNext(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
     if (m == nullptr) return;
     const size_t at = m->UpperBound(args[1]);
-    if (at < m->Size()) result = m->entries[at].key;
+    if (at < m->Size()) result = (*m)[at].key;
 }
 
 // kLast 0 for the smallest key, 1 for the largest.
 template <int kLast>
 void F_DsMapFindEnd(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Map* m = Lookup<CDS_Map>(args[0]);
-    if (m != nullptr && !m->entries.empty()) result = kLast ? m->entries.back().key : m->entries.front().key;
+    if (m != nullptr && m->Size() > 0) result = kLast ? m->LastKey() : m->FirstKey();
 }
 
 // ---- Priority queues --------------------------------------------------------------
 
 void F_DsPriorityAdd(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    if (CDS_Priority* p = Lookup<CDS_Priority>(args[0])) p->entries.push_back({args[1], args[2]});
+    if (CDS_Priority* p = Lookup<CDS_Priority>(args[0])) p->Add(args[1], args[2]);
 }
 
 void F_DsPriorityChangePriority(CInstance*, CInstance*, int, RValue* args, RValue&) {
     CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
     if (p == nullptr) return;
     const size_t at = p->Find(args[1]);
-    if (at < p->Size()) p->entries[at].priority = args[2];
+    if (at < p->Size()) p->SetPriority(at, args[2]);
 }
 
 void F_DsPriorityFindPriority(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     const CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
     if (p == nullptr) return;
     const size_t at = p->Find(args[1]);
-    if (at < p->Size()) result = p->entries[at].priority;
+    if (at < p->Size()) result = p->Priority(at);
 }
 
 void F_DsPriorityDeleteValue(CInstance*, CInstance*, int, RValue* args, RValue&) {
@@ -580,9 +909,9 @@ void F_DsPriorityDeleteValue(CInstance*, CInstance*, int, RValue* args, RValue&)
 template <int kSign, int kRemove>
 void F_DsPriorityExtreme(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     CDS_Priority* p = Lookup<CDS_Priority>(args[0]);
-    if (p == nullptr || p->entries.empty()) return;
+    if (p == nullptr || p->Size() == 0) return;
     const size_t at = p->Extreme(kSign);
-    result = kRemove ? p->Remove(at) : p->entries[at].value;
+    result = kRemove ? p->Remove(at) : p->Value(at);
 }
 
 // ---- Grids ------------------------------------------------------------------------
@@ -963,14 +1292,7 @@ const FunctionDef kDataStructureFunctions[] = {
 }  // namespace
 
 int CompareValues(const RValue& a, const RValue& b) {
-    if (a.isReal() && b.isReal()) {
-        const double x = a.real();
-        const double y = b.real();
-        const double tolerance =
-            g_precision > 0 ? g_precision : std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
-        if (std::fabs(x - y) <= tolerance) return 0;
-        return x < y ? -1 : 1;
-    }
+    if (a.isReal() && b.isReal()) return CompareReals(a.real(), b.real());
     if (a.isString() && b.isString()) {
         const int order = a.text().compare(b.text());
         return (order > 0) - (order < 0);
@@ -979,5 +1301,15 @@ int CompareValues(const RValue& a, const RValue& b) {
 }
 
 std::span<const FunctionDef> DataStructureFunctions() { return kDataStructureFunctions; }
+
+void ResetDataStructures() {
+    Table<CDS_Stack>() = {};
+    Table<CDS_Queue>() = {};
+    Table<CDS_List>() = {};
+    Table<CDS_Map>() = {};
+    Table<CDS_Priority>() = {};
+    Table<CDS_Grid>() = {};
+    g_precision = 1e-8;
+}
 
 }  // namespace quillon

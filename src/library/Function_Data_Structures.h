@@ -32,4 +32,7 @@ inline constexpr int64_t kMaxGridCells = int64_t{1} << 27;
 // The registration table of this module.
 std::span<const FunctionDef> DataStructureFunctions();
 
+// Destroys every data structure and restores the comparison precision.
+void ResetDataStructures();
+
 }  // namespace quillon

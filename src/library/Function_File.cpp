@@ -1,9 +1,5 @@
 #include "library/Function_File.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -23,7 +19,6 @@
 #include "platform/Platform_Registry.h"
 #include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
 #include "runner/Temp_Directory.h"
 
 namespace quillon {
@@ -148,14 +143,8 @@ void file_bin_open(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     std::error_code error;
     // Opening for reading creates a missing file, which is a write too.
     if (Refused(name) && (mode != 0 || !fs::exists(path, error))) return Fail(msg::kSecureWrite, name);
-    int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
-    const char* stdio_mode = mode == 0 ? "rb" : mode == 1 ? "wb" : "r+b";
-    int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0666);
-    std::FILE* stream = fd >= 0 ? fdopen(fd, stdio_mode) : nullptr;  // fdopen never truncates
-    if (stream == nullptr) {
-        if (fd >= 0) close(fd);
-        return Fail(msg::kOpenBinary);
-    }
+    std::FILE* stream = platform::OpenBinaryFile(path, mode == 0 ? 0 : mode == 1 ? 1 : 2);
+    if (stream == nullptr) return Fail(msg::kOpenBinary);
     g_binary[index] = BinaryFile{FilePtr(stream)};
     result = index + 1.0;
 }
@@ -163,9 +152,7 @@ void file_bin_open(CInstance*, CInstance*, int, RValue* args, RValue& result) {
 void file_bin_rewrite(CInstance*, CInstance*, int, RValue* args, RValue&) {
     BinaryFile* slot = OpenBinary(args[0].real());
     if (slot == nullptr) return Fail(msg::kRewriteUnopened);
-    std::FILE* file = slot->file.get();
-    if (std::fflush(file) != 0 || ftruncate(fileno(file), 0) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
-        return Fail(msg::kRewrite);
+    if (!platform::EmptyFile(slot->file.get())) return Fail(msg::kRewrite);
     slot->last = BinaryFile::kNone;
 }
 
@@ -178,16 +165,15 @@ void file_bin_close(CInstance*, CInstance*, int, RValue* args, RValue&) {
 void file_bin_size(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     BinaryFile* slot = OpenBinary(args[0].real());
     if (slot == nullptr) return Fail(msg::kNotOpened);
-    struct stat info {};
-    if (std::fflush(slot->file.get()) != 0 || fstat(fileno(slot->file.get()), &info) != 0)
-        return Fail(msg::kSize);
-    result = static_cast<double>(info.st_size);
+    const int64_t size = platform::OpenFileSize(slot->file.get());
+    if (size < 0) return Fail(msg::kSize);
+    result = static_cast<double>(size);
 }
 
 void file_bin_position(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     BinaryFile* slot = OpenBinary(args[0].real());
     if (slot == nullptr) return Fail(msg::kNotOpened);
-    off_t position = ftello(slot->file.get());
+    const int64_t position = platform::FilePosition(slot->file.get());
     if (position < 0) return Fail(msg::kSize);
     result = static_cast<double>(position);
 }
@@ -196,8 +182,7 @@ void file_bin_seek(CInstance*, CInstance*, int, RValue* args, RValue&) {
     BinaryFile* slot = OpenBinary(args[0].real());
     if (slot == nullptr) return Fail(msg::kNotOpened);
     int64_t position = RoundToInt(args[1].real());
-    if (position < 0 || fseeko(slot->file.get(), static_cast<off_t>(position), SEEK_SET) != 0)
-        return Fail(msg::kSeek);
+    if (position < 0 || !platform::SeekFile(slot->file.get(), position)) return Fail(msg::kSeek);
     slot->last = BinaryFile::kNone;
 }
 
@@ -1163,5 +1148,14 @@ bool ReadSecureModePreference() {
 }
 
 std::span<const FunctionDef> FileFunctionTable() { return kFileFunctions; }
+
+void ResetFileFunctions() {
+    g_binary = {};
+    g_text = {};
+    g_single = TextFile{};
+    g_search = FileSearch{};
+    g_ini.reset();
+    g_root = RegistryRoot::kCurrentUser;
+}
 
 }  // namespace quillon

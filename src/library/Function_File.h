@@ -40,6 +40,10 @@ bool ReadSecureModePreference();
 
 std::span<const FunctionDef> FileFunctionTable();
 
+// Closes every file, INI file and search without writing anything more, and sets the
+// registry root back to the current user's.
+void ResetFileFunctions();
+
 // ---- Handler adapters --------------------------------------------------------------------
 //
 // Builtin<F> calls F with the arguments converted to F's parameter types and stores F's

@@ -1,7 +1,5 @@
 #include "library/Function_Misc.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -21,6 +19,7 @@
 #include "library/Function_File.h"
 #include "library/Function_Math.h"
 #include "platform/Platform_Clipboard.h"
+#include "platform/Platform_Clock.h"
 #include "platform/Platform_Path.h"
 #include "platform/Platform_Process.h"
 
@@ -106,13 +105,9 @@ std::optional<DateParts> Decode(double date) {
 }
 
 double Now() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return Compose(DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                   TimeOfDay(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                             static_cast<int>(now.tv_nsec / 1000000)));
+    const platform::LocalTime local = platform::LocalNow();
+    return Compose(DayNumber(local.year, local.month, local.day),
+                   TimeOfDay(local.hour, local.minute, std::min(local.second, 59), local.millisecond));
 }
 
 double date_current_datetime() { return Now(); }

@@ -1,12 +1,42 @@
 #include "platform/Platform.h"
 
+#include <SDL.h>
+
+#include "platform/Message_Box.h"
+#include "platform/Platform_Clipboard.h"
 #include "platform/Platform_Process.h"
+#include "platform/Platform_Window.h"
 
 namespace quillon::platform {
 
-Options& GetOptions() {
-    static Options options;
-    return options;
+namespace {
+Backend Headless() { return Backend{false, &HeadlessMessageBoxes(), &MemoryClipboard(), &HeadlessWindows()}; }
+
+Backend& Active() {
+    static Backend backend = Headless();
+    return backend;
+}
+
+// SDL counts subsystem starts, so each start here pairs with one stop.
+bool& VideoStarted() {
+    static bool started = false;
+    return started;
+}
+}  // namespace
+
+const Backend& ActiveBackend() { return Active(); }
+
+void ChooseBackend(bool headless) {
+    bool& video = VideoStarted();
+    if (headless) {
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video = false;
+        Active() = Headless();
+        return;
+    }
+    if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    Active() = Backend{true, &DesktopMessageBoxes(), video ? &DesktopClipboard() : &MemoryClipboard(),
+                       &DesktopWindows()};
 }
 
 void SetProcessPriority(int level) {

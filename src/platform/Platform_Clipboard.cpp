@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include "platform/Platform.h"
+
 namespace quillon::platform {
 
 namespace {
 
-class MemoryClipboard final : public Clipboard {
+class InProcessClipboard final : public Clipboard {
 public:
     bool HasText() override { return !text_.empty(); }
     std::string Text() override { return text_; }
@@ -26,7 +28,7 @@ std::string Convert(const char* to, const char* from, std::string_view text) {
     return result;
 }
 
-class DesktopClipboard final : public Clipboard {
+class SdlClipboard final : public Clipboard {
 public:
     bool HasText() override { return SDL_HasClipboardText() == SDL_TRUE; }
     std::string Text() override {
@@ -41,24 +43,18 @@ public:
     }
 };
 
-MemoryClipboard g_memory;
-DesktopClipboard g_desktop;
-Clipboard* g_active = &g_memory;
-
 }  // namespace
 
-Clipboard& ActiveClipboard() { return *g_active; }
+Clipboard& ActiveClipboard() { return *ActiveBackend().clipboard; }
 
-bool UseDesktopClipboard(bool desktop) {
-    // SDL counts subsystem starts, so this start pairs with the stop below.
-    static bool started = false;
-    if (desktop && !started) started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!desktop && started) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        started = false;
-    }
-    g_active = desktop && started ? static_cast<Clipboard*>(&g_desktop) : &g_memory;
-    return desktop == started;
+Clipboard& DesktopClipboard() {
+    static SdlClipboard clipboard;
+    return clipboard;
+}
+
+Clipboard& MemoryClipboard() {
+    static InProcessClipboard clipboard;
+    return clipboard;
 }
 
 }  // namespace quillon::platform

@@ -1,8 +1,8 @@
 // The clipboard, plain text only.
 //
-// Two backends: the desktop's clipboard through SDL's video subsystem, and an in-process
-// one for headless runs and tests. The in-process one is active until start-up switches to
-// the desktop's.
+// Two implementations: the desktop's clipboard through SDL's video subsystem, and an
+// in-process one for headless runs and tests. The backend chosen at start-up
+// (Platform.h) decides which one is active.
 //
 // Texts are the game's 8-bit strings (Windows-1252); the desktop backend converts them to
 // and from the desktop's UTF-8.
@@ -21,11 +21,11 @@ public:
     virtual void SetText(std::string_view text) = 0;
 };
 
+// The active backend's clipboard.
 Clipboard& ActiveClipboard();
 
-// Chooses the backend: true for the desktop's clipboard (not in headless mode), which
-// starts SDL's video subsystem if it is not running yet; false for the in-process one.
-// False when the desktop's clipboard cannot be had; the in-process one then stays.
-bool UseDesktopClipboard(bool desktop);
+// The desktop's clipboard (it needs SDL's video subsystem running) and the in-process one.
+Clipboard& DesktopClipboard();
+Clipboard& MemoryClipboard();
 
 }  // namespace quillon::platform

@@ -77,4 +77,30 @@ bool CopyFileReplacing(const std::filesystem::path& source, const std::filesyste
     return ok;
 }
 
+std::FILE* OpenBinaryFile(const std::filesystem::path& path, int mode) {
+    const int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
+    const char* stdio_mode = mode == 0 ? "rb" : mode == 1 ? "wb" : "r+b";
+    const int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = fdopen(fd, stdio_mode);  // fdopen never truncates
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
+bool EmptyFile(std::FILE* file) {
+    return std::fflush(file) == 0 && ftruncate(fileno(file), 0) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+int64_t OpenFileSize(std::FILE* file) {
+    struct stat info {};
+    if (std::fflush(file) != 0 || fstat(fileno(file), &info) != 0) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+int64_t FilePosition(std::FILE* file) { return static_cast<int64_t>(ftello(file)); }
+
+bool SeekFile(std::FILE* file, int64_t position) {
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
 }  // namespace quillon::platform

@@ -132,4 +132,18 @@ bool SetProgramPriority(int level) {
     return setpriority(PRIO_PROCESS, 0, nice) == 0;
 }
 
+std::filesystem::path OwnExecutable() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self;
+}
+
+size_t StackSize(size_t fallback) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        return static_cast<size_t>(limit.rlim_cur);
+    }
+    return fallback;
+}
+
 }  // namespace quillon::platform

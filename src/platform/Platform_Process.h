@@ -1,10 +1,12 @@
-// Starting programs and opening documents, and the program's own priority.
+// Starting programs and opening documents, and what the program knows of its own
+// process: its file, its stack size and its priority.
 //
 // Programs are started with posix_spawn and an argument vector, never through a shell, so
 // nothing in a game's text can change which program runs or add commands. Documents and
 // web addresses are handed to xdg-open.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,5 +37,12 @@ bool OpenDocument(std::string_view document, std::string_view parameters,
 // (the highest); other values mean normal. Raising it needs the privilege to do so;
 // without it the priority stays as it was and the result is false.
 bool SetProgramPriority(int level);
+
+// The running program's own file; empty when the system cannot tell.
+std::filesystem::path OwnExecutable();
+
+// The size limit of the main thread's stack, or `fallback` when it is unlimited or
+// unknown.
+size_t StackSize(size_t fallback);
 
 }  // namespace quillon::platform

@@ -106,6 +106,8 @@ private:
 
 }  // namespace
 
+namespace {
+
 std::unique_ptr<Window> OpenWindow(bool headless, std::string& error) {
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -128,6 +130,27 @@ std::unique_ptr<Window> OpenWindow(bool headless, std::string& error) {
     auto result = std::make_unique<SdlWindow>(headless, window, context);
     if (!result->Init(error)) return nullptr;
     return result;
+}
+
+class SdlWindows final : public WindowSystem {
+public:
+    explicit SdlWindows(bool headless) : headless_(headless) {}
+    std::unique_ptr<Window> Open(std::string& error) override { return OpenWindow(headless_, error); }
+
+private:
+    bool headless_;
+};
+
+}  // namespace
+
+WindowSystem& DesktopWindows() {
+    static SdlWindows windows(false);
+    return windows;
+}
+
+WindowSystem& HeadlessWindows() {
+    static SdlWindows windows(true);
+    return windows;
 }
 
 }  // namespace quillon::platform

@@ -52,8 +52,16 @@ public:
     virtual void Present(const WindowRect& dest, uint32_t outside, bool interpolate) = 0;
 };
 
-// Opens the (hidden) game window with an OpenGL 3.3 core context: on the offscreen
-// driver when headless. Null with the reason in `error` when no context can be made.
-std::unique_ptr<Window> OpenWindow(bool headless, std::string& error);
+// The backend's window service: opens the (hidden) game window with an OpenGL 3.3 core
+// context. Null with the reason in `error` when no context can be made.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    virtual std::unique_ptr<Window> Open(std::string& error) = 0;
+};
+
+WindowSystem& DesktopWindows();
+// On SDL's offscreen driver, never shown.
+WindowSystem& HeadlessWindows();
 
 }  // namespace quillon::platform

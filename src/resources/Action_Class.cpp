@@ -6,7 +6,7 @@
 #include "resources/Extension_Main.h"
 #include "resources/Resource_List.h"
 #include "resources/Script_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "resources/Sprite_Class.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -5,7 +5,7 @@
 #include "resources/Object_Main.h"
 #include "resources/Resource_List.h"
 #include "resources/Trigger_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

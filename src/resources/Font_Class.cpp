@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

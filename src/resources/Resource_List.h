@@ -7,13 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -27,11 +26,6 @@ using LoadMessageSink = void (*)(std::string_view message);
 void SetLoadMessageSink(LoadMessageSink sink);
 void ShowLoadMessage(std::string_view message);
 
-// Reads an int32 count of items that each take at least minItemBytes of the stream.
-// False for a negative count; a count the remaining data cannot hold is truncated data
-// and throws StreamError, so a damaged count never allocates or loops for long.
-bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count);
-
 // Inflates the next compressed block of the stream (int32 length, zlib data) into
 // scratch, which is cleared first and rewound after. Reusing one scratch stream for a
 // whole section keeps its buffer, so thousands of blocks cost no fresh allocations.
@@ -39,9 +33,6 @@ bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count);
 // past its block.
 void ReadCompressedInto(CStream& stream, CStream& scratch);
 
-// Writes the bytes to a temporary file beside the path, then renames it over the path,
-// so that a failed write never leaves a half-written file. True when written.
-bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 template <class T>
 class CResourceList {

@@ -2,7 +2,7 @@
 
 #include "resources/Background_Main.h"
 #include "resources/Resource_List.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "resources/Resource_List.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -1,7 +1,7 @@
 #include "resources/TimeLine_Class.h"
 
 #include "resources/Resource_List.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

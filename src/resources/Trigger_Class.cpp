@@ -1,6 +1,6 @@
 #include "resources/Trigger_Class.h"
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "debug/Code_Error.h"
-#include "resources/Resource_List.h"
 #include "runner/Option_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 

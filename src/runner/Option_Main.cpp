@@ -1,12 +1,17 @@
 #include "runner/Option_Main.h"
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
 GameSettings& Settings() {
     static GameSettings settings;
     return settings;
+}
+
+RunnerState& Runner() {
+    static RunnerState state;
+    return state;
 }
 
 bool& SecureMode() {
@@ -45,10 +50,10 @@ bool ReadSettings(CStream& stream) {
     s.freeze_unfocused = b.ReadBoolean();
     s.show_progress_bar = b.ReadBoolean();
     if (s.show_progress_bar) {
-        s.bar_back = b.ReadBitmap();
-        s.bar_front = b.ReadBitmap();
+        s.bar_back = ReadBitmap(b);
+        s.bar_front = ReadBitmap(b);
     }
-    s.loading_image = b.ReadBitmap();
+    s.loading_image = ReadBitmap(b);
     s.loading_transparent = b.ReadBoolean();
     s.loading_alpha = b.ReadInteger();
     s.scale_progress_bar = b.ReadBoolean();

@@ -1,8 +1,11 @@
 // The game settings read from the game file, and the runner-wide secure-mode flag.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "graphics/BM32_Bitmap.h"
 
@@ -48,6 +51,18 @@ struct GameSettings {
 };
 
 constexpr int32_t kSettingsVersion = 800;
+
+// What start-up learns of the game file besides its settings.
+struct RunnerState {
+    bool debug_mode = false;
+    int32_t game_id = 0;
+    std::array<uint8_t, 16> game_guid{};
+    std::string title;              // the game file's name without folder and extension
+    std::filesystem::path game_file;
+};
+
+RunnerState& Runner();
+
 
 // The settings of the loaded game (defaults until a game is read).
 GameSettings& Settings();

@@ -9,7 +9,7 @@
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Sprite_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -662,6 +662,12 @@ void RegisterInstanceVariables() {
     for (const InstanceVariableDef& def : kInstanceVariables) {
         AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
     }
+}
+
+void ResetInstances() {
+    SetCurrentInstances(nullptr);
+    RoomInstances().clear();
+    SetObjectParentLookup(nullptr);
 }
 
 }  // namespace quillon

@@ -160,6 +160,9 @@ void SetCurrentInstances(CRoomInstances* lists);
 // stand-alone list that tests may fill with instances they own.
 std::vector<CInstance*>& RoomInstances();
 
+// No current room, an empty stand-alone instance list and no parent look-up.
+void ResetInstances();
+
 // The instance with this id through the two-entry position cache; null when there is
 // none. Reads also skip a destroyed instance.
 CInstance* FindInstanceById(int32_t id, bool forRead);

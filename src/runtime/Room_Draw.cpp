@@ -11,9 +11,7 @@
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
-#include "library/Function_File.h"
 #include "platform/Message_Box.h"
-#include "platform/Platform.h"
 #include "resources/Background_Main.h"
 #include "resources/Object_Class.h"
 #include "resources/Sprite_Main.h"
@@ -39,7 +37,7 @@ constexpr double kBackgroundDepth = 12000, kForegroundDepth = -12000, kMaxItemDe
 bool PrepareGraphics() {
     const GameSettings& settings = Settings();
     std::string error;
-    if (!OpenGameWindow(platform::GetOptions().headless, error)) {
+    if (!OpenGameWindow(error)) {
         std::fprintf(stderr, "quillon: %s\n", error.c_str());
         platform::ShowMessageBox(kNoDevice, true);
         return false;
@@ -71,7 +69,50 @@ bool PrepareGraphics() {
     return true;
 }
 
-void ReleaseGraphics() { CloseGameWindow(); }
+void ReleaseGraphics() {
+    CloseGameWindow();
+    ResetDrawState();
+    DeviceState() = RDeviceState{};
+    ForgetResourceTextures();
+}
+
+void CreateResourceTextures() {
+    for (int32_t i = 0; i < Backgrounds().Count(); ++i) {
+        if (CBackground* background = Backgrounds().Get(i)) background->texture = TextureFromImage(background->image);
+    }
+    for (int32_t i = 0; i < Sprites().Count(); ++i) {
+        CSprite* sprite = Sprites().Get(i);
+        if (!sprite) continue;
+        sprite->textures.clear();
+        for (const TBitmap32& image : sprite->subimages) sprite->textures.push_back(TextureFromImage(image));
+    }
+}
+
+void ForgetResourceTextures() {
+    for (int32_t i = 0; i < Sprites().Count(); ++i) {
+        if (CSprite* sprite = Sprites().Get(i)) sprite->textures.clear();
+    }
+    for (int32_t i = 0; i < Backgrounds().Count(); ++i) {
+        if (CBackground* background = Backgrounds().Get(i)) background->texture = -1;
+    }
+}
+
+int32_t SpriteSubimageTexture(const CSprite& sprite, CInstance* self, double subimg) {
+    const int32_t count = int32_t(sprite.textures.size());
+    if (count == 0) return -1;
+    int64_t index = subimg < 0 ? (self ? int64_t(std::floor(self->image_index)) : 0) : RoundToInt(subimg);
+    index %= count;
+    if (index < 0) index += count;
+    return sprite.textures[size_t(index)];
+}
+
+void DrawSpriteExt(int32_t sprite, double subimg, double x, double y, double xscale, double yscale, double angle,
+                   int64_t colour, double alpha, CInstance* self) {
+    const CSprite* s = Sprites().Get(sprite);
+    if (!s) return;
+    DrawTextureTransformed(SpriteSubimageTexture(*s, self, subimg), x, y, xscale, yscale, angle,
+                           DeviceColour(colour, alpha), s->origin_x, s->origin_y);
+}
 
 void SizeWindowForRoom() {
     const CRoomState* room = CurrentRoom();
@@ -426,15 +467,17 @@ double BackgroundImageSize(int32_t background, bool width) {
 
 namespace {
 
-void screen_redraw() {
+void screen_redraw(CInstance*, CInstance*, int, RValue*, RValue&) {
     DrawScreen();
     PresentFrame();
 }
 
-void set_automatic_draw(double on) { Control().automatic_draw = on >= 0.5; }
+void set_automatic_draw(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    Control().automatic_draw = args[0].real() >= 0.5;
+}
 
 // The colour at a room point through the view being drawn.
-double draw_getpixel(double x, double y) {
+double PixelAt(double x, double y) {
     double rx = x, ry = y;
     if (CurrentRoom() && CurrentRoom()->settings.views_enabled && !RoomToRegion(GameState().view_current, x, y, rx, ry))
         return 0;
@@ -443,10 +486,14 @@ double draw_getpixel(double x, double y) {
     return double(pixel.pixels[2] | (pixel.pixels[1] << 8) | (pixel.pixels[0] << 16));
 }
 
+void draw_getpixel(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = PixelAt(args[0].real(), args[1].real());
+}
+
 constexpr FunctionDef kRoomDrawFunctions[] = {
-    Def<screen_redraw>("screen_redraw"),
-    Def<set_automatic_draw>("set_automatic_draw"),
-    Def<draw_getpixel>("draw_getpixel"),
+    {"screen_redraw", screen_redraw, 0},
+    {"set_automatic_draw", set_automatic_draw, 1},
+    {"draw_getpixel", draw_getpixel, 2},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "resources/Sprite_Class.h"
 #include "runtime/Room_Main.h"
 
 namespace quillon {
@@ -19,8 +20,22 @@ namespace quillon {
 // every sprite and background. False (after the message) when there is no drawing
 // device.
 bool PrepareGraphics();
-// Closes the window; every texture and surface goes with it.
+// Closes the window; every texture and surface goes with it, and the drawing state
+// starts afresh.
 void ReleaseGraphics();
+
+// The textures of every sprite subimage and background, made once the device exists,
+// and forgotten when it goes.
+void CreateResourceTextures();
+void ForgetResourceTextures();
+
+// The texture of a sprite's subimage: a negative subimg means the calling instance's
+// current image (floor of its image index); the index wraps into the subimages. -1 when
+// the sprite has none.
+int32_t SpriteSubimageTexture(const CSprite& sprite, CInstance* self, double subimg);
+// A sprite scaled about its origin, turned about (x, y), blended with colour and alpha.
+void DrawSpriteExt(int32_t sprite, double subimg, double x, double y, double xscale, double yscale,
+                   double angle, int64_t colour, double alpha, CInstance* self);
 
 // The whole drawing of one frame.
 void DrawScreen();

@@ -10,17 +10,16 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "debug/Code_Error.h"
-#include "library/Function_Math.h"
 #include "resources/Object_Class.h"
 #include "resources/Resource_List.h"
 #include "resources/Room_Main.h"
 #include "resources/Script_Main.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
-#include "runner/Support_Stream.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
+#include "support/Store_Reset.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -435,7 +434,7 @@ void StartGame() {
     state.game_id = Runner().game_id;
     state.debug_mode = Runner().debug_mode;
     Control().step_count = 0;
-    RandomizeSeed();
+    ResetStores(ResetScope::kGameStart);
     RunLibraryInitCode();
     SetWindowCursor(Settings().show_cursor ? kDefaultCursor : kNoCursor);
     FreeRoomStates();
@@ -717,6 +716,11 @@ bool SetHealth(CInstance*, int64_t, const RValue& value) {
     health = value.real();
     if (before > 0 && health <= 0) PerformEventAll(ev_other, 9);  // no more health
     return true;
+}
+
+void ResetRooms() {
+    SetCurrentInstances(nullptr);
+    Run() = RoomRun{};
 }
 
 }  // namespace quillon

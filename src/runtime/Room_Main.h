@@ -36,6 +36,10 @@ public:
 CRoomState* CurrentRoom();
 int32_t CurrentRoomIndex();
 
+// The rooms' run-time state (room states, carried instances, transitions) back to that of
+// a process that has run no game; runs no event.
+void ResetRooms();
+
 void StartGame();
 void EndGame();
 // Leaves the current room and enters another.

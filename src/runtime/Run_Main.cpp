@@ -12,10 +12,13 @@
 #include "debug/Code_Error.h"
 #include "platform/Platform.h"
 #include "platform/Signals.h"
+#include "resources/Event_Class.h"
 #include "resources/Object_Class.h"
+#include "resources/Object_Main.h"
 #include "resources/Sprite_Main.h"
 #include "resources/TimeLine_Main.h"
 #include "resources/Trigger_Main.h"
+#include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "runtime/Instance_Class.h"
@@ -178,6 +181,31 @@ RunControl& Control() {
 
 void RequestChange(int32_t change) { Control().pending = change; }
 
+namespace {
+ErrorPolicy GamePolicy() {
+    const GameSettings& settings = Settings();
+    return ErrorPolicy{settings.display_errors, settings.write_errors, settings.abort_on_error};
+}
+
+std::string EventHeader(bool fatal) {
+    const RGameState& state = GameState();
+    std::string header = std::string(fatal ? "FATAL " : "") + "ERROR in\r\naction number " +
+                         std::to_string(state.event_action + 1) + "\r\n";
+    if (state.event_type == kTimeLineEventType) {
+        header += "at time step " + std::to_string(state.event_number) + "\r\nof time line " +
+                  TimeLines().GetName(state.event_object);
+    } else {
+        header += "of " + EventName(state.event_type, state.event_number) + "\r\nfor object " +
+                  Objects().GetName(state.event_object);
+    }
+    return header + ":\r\n\r\n";
+}
+
+void EndAfterError() { RequestChange(kChangeEndAfterError); }
+}  // namespace
+
+void InstallErrorSink() { SetErrorSink(ErrorSink{GamePolicy, EventHeader, EndAfterError}); }
+
 void DoStep() {
     CRoomState* room = CurrentRoom();
     if (!room) return;
@@ -252,7 +280,7 @@ void RunGame() {
     }
     control.paused = false;
     RGameState& state = GameState();
-    const bool headless = platform::GetOptions().headless;
+    const bool paced = platform::ActiveBackend().paced;
     int64_t stepsRun = 0;
     if (!HandlePendingChange()) control.running = false;
     int64_t last = LoopClock();
@@ -273,7 +301,7 @@ void RunGame() {
         CRoomState* room = CurrentRoom();
         if (room && room->settings.speed < 1) room->settings.speed = 1;
         const int64_t period = kMicroseconds / (room ? room->settings.speed : 30);
-        const int64_t wait = headless ? 0 : std::clamp<int64_t>(period - (now - last), 0, kMicroseconds);
+        const int64_t wait = paced ? std::clamp<int64_t>(period - (now - last), 0, kMicroseconds) : 0;
         Wait(wait);
         last = now + wait;
         secondStart = std::min(secondStart, last);

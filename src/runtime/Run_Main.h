@@ -31,6 +31,10 @@ inline bool ChangePending() { return Control().pending != kNoChange; }
 // Records a change to carry out after the current step.
 void RequestChange(int32_t change);
 
+// Hands the error module what it needs of the game: the error settings, the location
+// of the running event, and a way to end the game after a fatal error.
+void InstallErrorSink();
+
 // Starts the game if it is not running, then loops until it ends or is paused; ends
 // the game when it is no longer running.
 void RunGame();

@@ -67,11 +67,15 @@ TEST_F(Registry, AllBuiltInVariables) {
         "quillon_version", "object_index", "id", "bbox_left", "bbox_right", "bbox_top",
         "bbox_bottom", "image_number", "sprite_width", "sprite_height", "sprite_xoffset",
         "sprite_yoffset", "path_index"};
-    EXPECT_EQ(readOnly.size(), 44u);
+    size_t readOnlyRegistered = 0;
     for (const RBuiltinVariable& v : BuiltinVariables()) {
         EXPECT_EQ(v.settable, readOnly.count(v.name) == 0) << v.name;
         EXPECT_EQ(v.setter != nullptr, v.settable) << v.name;
+        if (!v.settable) ++readOnlyRegistered;
     }
+    // Every name listed is registered, read-only: 44 in all.
+    EXPECT_EQ(readOnlyRegistered, readOnly.size());
+    EXPECT_EQ(readOnlyRegistered, 44u);
 }
 
 TEST_F(Registry, FunctionListing) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/Option_Main.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 #include "writer/Byte_Writer.h"
 
 namespace quillon {
@@ -120,12 +120,12 @@ TEST(TBitmap32, ReadBitmapSwallowsBadPicturesButNotTruncation) {
     w.compressed(Bytes{'B', 'M', 1, 2});
     w.boolean(true);
     CStream s(w.take());
-    EXPECT_EQ(s.ReadBitmap(), nullptr);
-    auto picture = s.ReadBitmap();
+    EXPECT_EQ(ReadBitmap(s), nullptr);
+    auto picture = ReadBitmap(s);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(Pixel(*picture, 0, 0), 0xFF070809u);
-    EXPECT_EQ(s.ReadBitmap(), nullptr);
-    EXPECT_THROW(s.ReadBitmap(), StreamError);
+    EXPECT_EQ(ReadBitmap(s), nullptr);
+    EXPECT_THROW(ReadBitmap(s), StreamError);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Builtin_Tables.h"
 #include "code/Code_Function.h"
 #include "code/RValue.h"
 #include "debug/Code_Error.h"
@@ -15,7 +16,7 @@
 namespace quillon::test {
 
 inline const RFunction* FindBuiltin(std::string_view name) {
-    RegisterBuiltinFunctions();
+    RegisterBuiltins();
     for (const RFunction& f : BuiltinFunctions()) {
         if (f.name == name) return &f;
     }

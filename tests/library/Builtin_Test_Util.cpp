@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Runner_Form.h"
 #include "code/Code_Function.h"
 #include "debug/Code_Error.h"
 #include "library/Function_File.h"
 #include "platform/Platform_Registry.h"
 #include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
 
 namespace quillon::test {
 

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/Builtin_Call.h"
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 namespace {
@@ -716,6 +721,388 @@ TEST(FunctionDataStructures, ReadingMalformedFormsIsSafe) {
             ASSERT_EQ(Write(f.kind, check), now) << f.kind << " after reading " << text;
         }
     }
+}
+
+
+// ---- Fast structures against the plain algorithms ----------------------------------
+//
+// Maps, priority queues, sorting and id tables keep indexes and take shortcuts. Each
+// reference below is the behaviour written down directly, on one flat array: the map
+// searched by halving (std::partition_point) and inserted into, the priority queue scanned
+// from the front with the last entry moved into a hole, the list insertion-sorted, ids
+// the lowest free. Random operation sequences run on both and every result and written
+// form must agree, the values chosen to make the comparison hard: reals within and just
+// beyond the precision of each other, exact repeats, both zeros, strings, infinities and
+// NaN, with the precision changed on the way (0 included).
+
+// A registered function looked up once, for calling in long loops.
+class Builtin {
+public:
+    explicit Builtin(std::string_view name) : f_(test::FindBuiltin(name)) {}
+    RValue operator()(std::initializer_list<RValue> arguments) const {
+        RValue args[kMaxArguments];
+        std::copy(arguments.begin(), arguments.end(), args);
+        RValue result;
+        f_->handler(nullptr, nullptr, static_cast<int>(arguments.size()), args, result);
+        return result;
+    }
+
+private:
+    const RFunction* f_;
+};
+
+// Same kind and the same bits: NaN equals NaN, -0 differs from 0.
+::testing::AssertionResult Identical(const RValue& actual, const RValue& expected) {
+    const double a = actual.real(), b = expected.real();
+    if (actual.kind() == expected.kind() && actual.text() == expected.text() && std::memcmp(&a, &b, sizeof a) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got kind " << actual.kind() << " " << a << " \"" << actual.text()
+                                         << "\", expected kind " << expected.kind() << " " << b << " \""
+                                         << expected.text() << "\"";
+}
+
+// The written form of a format number, counts and runs of values.
+class Form {
+public:
+    explicit Form(int32_t format) { stream_.WriteInteger(format); }
+    Form& Count(size_t count) {
+        stream_.WriteInteger(static_cast<int32_t>(count));
+        return *this;
+    }
+    Form& Value(const RValue& value) {
+        stream_.WriteInteger(value.kind());
+        stream_.WriteDouble(value.real());
+        stream_.WriteString(value.text());
+        return *this;
+    }
+    std::string Hex() const { return StreamToHex(stream_); }
+
+private:
+    CStream stream_;
+};
+
+// The form of a map (keys, then values) or a priority queue (priorities, then values).
+std::string PairsForm(int32_t format, const std::vector<std::pair<RValue, RValue>>& entries) {
+    Form form(format);
+    form.Count(entries.size());
+    for (const auto& e : entries) form.Value(e.first);
+    for (const auto& e : entries) form.Value(e.second);
+    return form.Hex();
+}
+
+// Random values that make the comparison hard; `odd` allows infinities and NaN.
+class Values {
+public:
+    explicit Values(uint32_t seed, bool odd = true) : random_(seed), odd_(odd) {}
+    RValue Next() {
+        static const char* const kTexts[] = {"", "a", "b", "ab", "B"};
+        static const double kBases[] = {0.0, 1.0, -1.0, 2.0, 0.3, 1e6, -1e6};
+        // Within 1e-8 of each other and beyond it; at precision 0 the tolerance is 1e-12,
+        // or a millionth at 1e6.
+        static const double kOffsets[] = {1e-9, -1e-9, 4e-9, -6e-9, 9e-9, 1.5e-8, -1.5e-8, 3e-13, -7e-13, 1e-7};
+        const unsigned pick = random_() % 20;
+        if (pick < 3) return Str(kTexts[random_() % std::size(kTexts)]);
+        if (pick == 3 && odd_) {
+            const double kOdd[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN(), -0.0};
+            return kOdd[random_() % std::size(kOdd)];
+        }
+        const double base = kBases[random_() % std::size(kBases)];
+        if (pick < 12) return base;
+        return base + kOffsets[random_() % std::size(kOffsets)];
+    }
+    // A precision to switch to now and then.
+    double Precision() {
+        const double kPrecisions[] = {1e-8, 0.0, 5e-9, 1e-8, 0.5};
+        return kPrecisions[random_() % std::size(kPrecisions)];
+    }
+    uint32_t operator()() { return random_(); }
+
+private:
+    std::mt19937 random_;
+    bool odd_;
+};
+
+// Restores the initial precision when a test ends, however it ends.
+struct PrecisionGuard {
+    ~PrecisionGuard() { Call("ds_set_precision", {1e-8}); }
+};
+
+struct ReferenceMap {
+    std::vector<std::pair<RValue, RValue>> entries;
+
+    size_t Partition(const RValue& key, bool or_equal) const {
+        return static_cast<size_t>(
+            std::partition_point(entries.begin(), entries.end(),
+                                 [&](const auto& e) {
+                                     const int order = CompareValues(e.first, key);
+                                     return or_equal ? order <= 0 : order < 0;
+                                 }) -
+            entries.begin());
+    }
+    size_t Find(const RValue& key) const {
+        const size_t at = Partition(key, false);
+        return at < entries.size() && CompareValues(entries[at].first, key) == 0 ? at : entries.size();
+    }
+    std::string Write() const { return PairsForm(401, entries); }
+};
+
+// Runs `steps` random map operations on a map and on the reference; keys come from
+// `key()`, so long runs with many distinct keys reach beyond one storage block. A run
+// that drains deletes present keys in its last third.
+template <class Key>
+void CompareMapRun(Values& values, Key key, int steps, int write_every, bool drain, const std::string& what) {
+    static const Builtin add("ds_map_add"), replace("ds_map_replace"), erase("ds_map_delete"),
+        exists("ds_map_exists"), find("ds_map_find_value"), previous("ds_map_find_previous"),
+        next("ds_map_find_next"), first("ds_map_find_first"), last("ds_map_find_last"), size("ds_map_size"),
+        write("ds_map_write"), read("ds_map_read"), copy("ds_map_copy"), precision("ds_set_precision");
+    Owned map("map");
+    ReferenceMap reference;
+    for (int step = 0; step < steps; ++step) {
+        RValue k = key();
+        const RValue v = static_cast<double>(step);
+        unsigned op = values() % 20;
+        if (drain && step >= steps * 2 / 3 && op < 14 && !reference.entries.empty()) {
+            op = 8;
+            k = reference.entries[values() % reference.entries.size()].first;
+        }
+        const std::string where = what + " step " + std::to_string(step) + " op " + std::to_string(op);
+        if (op < 8) {
+            add({map, k, v});
+            const auto at = static_cast<std::ptrdiff_t>(reference.Partition(k, true));
+            reference.entries.insert(reference.entries.begin() + at, {k, v});
+        } else if (op < 10) {
+            erase({map, k});
+            const size_t at = reference.Find(k);
+            if (at < reference.entries.size()) {
+                reference.entries.erase(reference.entries.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        } else if (op == 10) {
+            replace({map, k, v});
+            const size_t at = reference.Find(k);
+            if (at < reference.entries.size()) reference.entries[at].second = v;
+        } else if (op == 11) {
+            const size_t at = reference.Find(k);
+            ASSERT_TRUE(Identical(exists({map, k}), at < reference.entries.size() ? 1.0 : 0.0)) << where;
+            ASSERT_TRUE(Identical(find({map, k}), at < reference.entries.size() ? reference.entries[at].second : 0.0))
+                << where;
+        } else if (op == 12) {
+            const size_t at = reference.Partition(k, false);
+            ASSERT_TRUE(Identical(previous({map, k}), at > 0 ? reference.entries[at - 1].first : 0.0)) << where;
+        } else if (op == 13) {
+            const size_t at = reference.Partition(k, true);
+            ASSERT_TRUE(Identical(next({map, k}), at < reference.entries.size() ? reference.entries[at].first : 0.0))
+                << where;
+        } else if (op == 14) {
+            const bool empty = reference.entries.empty();
+            ASSERT_TRUE(Identical(first({map}), empty ? 0.0 : reference.entries.front().first)) << where;
+            ASSERT_TRUE(Identical(last({map}), empty ? 0.0 : reference.entries.back().first)) << where;
+            ASSERT_TRUE(Identical(size({map}), static_cast<double>(reference.entries.size()))) << where;
+        } else if (op == 15 && values() % 8 == 0) {
+            precision({values.Precision()});
+        } else if (op == 16 && values() % 8 == 0) {
+            Owned other("map");  // through the written form and a copy
+            read({other, write({map})});
+            copy({map, other});
+        }
+        if (step % write_every == 0) {
+            ASSERT_EQ(Text(write({map})), reference.Write()) << where;
+        }
+    }
+    ASSERT_EQ(Text(write({map})), reference.Write()) << what;
+}
+
+TEST(FunctionDataStructures, MapAgreesWithTheFlatArray) {
+    PrecisionGuard guard;
+    for (uint32_t seed = 0; seed < 2000; ++seed) {
+        Values values(seed);
+        Call("ds_set_precision", {values.Precision()});
+        CompareMapRun(values, [&] { return values.Next(); }, 1 + static_cast<int>(values() % 60), 3, false,
+                      "seed " + std::to_string(seed));
+        if (HasFatalFailure()) return;
+    }
+    // Long runs with many distinct keys, near-equal and equal ones among them, fill and
+    // thin out many storage blocks.
+    for (uint32_t seed = 0; seed < 4; ++seed) {
+        Values values(seed + 100000);
+        Call("ds_set_precision", {values.Precision()});
+        auto key = [&]() -> RValue {
+            const double spread = static_cast<double>(values() % 3000);
+            switch (values() % 4) {
+                case 0: {
+                    char text[16];
+                    std::snprintf(text, sizeof text, "k%u", values() % 3000);
+                    return Str(text);
+                }
+                case 1: return spread + values.Next().real() * 1e-3;
+                default: return spread + (values() % 2 ? 4e-9 : 0.0);
+            }
+        };
+        CompareMapRun(values, key, 6000, 1000, true, "long run " + std::to_string(seed));
+        if (HasFatalFailure()) return;
+    }
+}
+
+
+struct ReferencePriority {
+    std::vector<std::pair<RValue, RValue>> entries;  // priority, value
+
+    size_t Find(const RValue& value) const {
+        size_t at = 0;
+        while (at < entries.size() && CompareValues(entries[at].second, value) != 0) ++at;
+        return at;
+    }
+    size_t Extreme(int sign) const {
+        size_t best = 0;
+        for (size_t i = 1; i < entries.size(); ++i) {
+            if (CompareValues(entries[i].first, entries[best].first) == sign) best = i;
+        }
+        return best;
+    }
+    RValue Remove(size_t at) {
+        const RValue value = entries[at].second;
+        entries[at] = entries.back();
+        entries.pop_back();
+        return value;
+    }
+    std::string Write() const { return PairsForm(501, entries); }
+};
+
+TEST(FunctionDataStructures, PriorityQueueAgreesWithTheScan) {
+    PrecisionGuard guard;
+    static const Builtin add("ds_priority_add"), change("ds_priority_change_priority"),
+        find_priority("ds_priority_find_priority"), delete_value("ds_priority_delete_value"),
+        find_min("ds_priority_find_min"), find_max("ds_priority_find_max"), delete_min("ds_priority_delete_min"),
+        delete_max("ds_priority_delete_max"), write("ds_priority_write"), read("ds_priority_read"),
+        copy("ds_priority_copy"), precision("ds_set_precision");
+    for (uint32_t seed = 0; seed < 2500; ++seed) {
+        Values values(seed, seed % 4 == 0);  // infinities and NaN in a quarter of the runs
+        precision({values.Precision()});
+        Owned queue("priority");
+        ReferencePriority reference;
+        const int steps = seed % 100 == 0 ? 1500 : 1 + static_cast<int>(values() % 60);
+        for (int step = 0; step < steps; ++step) {
+            // Values are small integers, so that searches by value find something.
+            const RValue value = static_cast<double>(values() % 12);
+            const RValue priority = values.Next();
+            const unsigned op = values() % 20;
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            const bool empty = reference.entries.empty();
+            if (op < 7) {
+                add({queue, value, priority});
+                reference.entries.emplace_back(priority, value);
+            } else if (op < 9) {
+                const int sign = op == 7 ? -1 : 1;
+                const RValue found = (sign < 0 ? find_min : find_max)({queue});
+                ASSERT_TRUE(Identical(found, empty ? 0.0 : reference.entries[reference.Extreme(sign)].second)) << where;
+            } else if (op < 13) {
+                const int sign = op < 11 ? -1 : 1;
+                const RValue removed = (sign < 0 ? delete_min : delete_max)({queue});
+                ASSERT_TRUE(Identical(removed, empty ? 0.0 : reference.Remove(reference.Extreme(sign)))) << where;
+            } else if (op == 13) {
+                change({queue, value, priority});
+                const size_t at = reference.Find(value);
+                if (at < reference.entries.size()) reference.entries[at].first = priority;
+            } else if (op == 14) {
+                const size_t at = reference.Find(value);
+                ASSERT_TRUE(Identical(find_priority({queue, value}),
+                                      at < reference.entries.size() ? reference.entries[at].first : 0.0))
+                    << where;
+            } else if (op == 15) {
+                delete_value({queue, value});
+                const size_t at = reference.Find(value);
+                if (at < reference.entries.size()) reference.Remove(at);
+            } else if (op == 16 && values() % 8 == 0) {
+                precision({values.Precision()});
+            } else if (op == 17 && values() % 8 == 0) {
+                Owned other("priority");  // through the written form and a copy
+                read({other, write({queue})});
+                copy({queue, other});
+            }
+            if (step % (steps < 100 ? 3 : 100) == 0) {
+                ASSERT_EQ(Text(write({queue})), reference.Write()) << where;
+            }
+        }
+        ASSERT_EQ(Text(write({queue})), reference.Write()) << "seed " << seed;
+    }
+}
+
+void InsertionSort(std::vector<RValue>& items, bool ascending) {
+    for (size_t i = 1; i < items.size(); ++i) {
+        for (size_t j = i; j > 0; --j) {
+            const int order = CompareValues(items[j - 1], items[j]);
+            if (ascending ? order <= 0 : order > 0) break;
+            std::swap(items[j - 1], items[j]);
+        }
+    }
+}
+
+std::string ListForm(const std::vector<RValue>& items) {
+    Form form(301);
+    form.Count(items.size());
+    for (const RValue& item : items) form.Value(item);
+    return form.Hex();
+}
+
+TEST(FunctionDataStructures, ListSortAgreesWithInsertionSort) {
+    PrecisionGuard guard;
+    static const Builtin add("ds_list_add"), clear("ds_list_clear"), sort("ds_list_sort"), write("ds_list_write");
+    Owned list("list");
+    for (uint32_t seed = 0; seed < 2500; ++seed) {
+        // Three kinds of list: anything; integers with repeats and strings, which compare
+        // consistently; and reals spread wider than the precision with exact repeats.
+        Values values(seed);
+        Call("ds_set_precision", {values.Precision()});
+        const unsigned profile = seed % 3;
+        const size_t length = seed % 500 == 0 ? 1000 : values() % 40;
+        std::vector<RValue> items;
+        for (size_t i = 0; i < length; ++i) {
+            if (profile == 0) {
+                items.push_back(values.Next());
+            } else if (profile == 1) {
+                items.push_back(values() % 5 == 0 ? Str(values() % 2 ? "x" : "y") : RValue(double(values() % 50)));
+            } else {
+                items.push_back(static_cast<double>(values() % 100) * 0.37 + (values() % 2 ? 0.0 : 1e-3));
+            }
+        }
+        for (const double ascend : {1.0, 0.5, 0.49, 0.0}) {
+            clear({list});
+            for (const RValue& item : items) add({list, item});
+            sort({list, ascend});
+            std::vector<RValue> expected = items;
+            InsertionSort(expected, ascend >= 0.5);
+            ASSERT_EQ(Text(write({list})), ListForm(expected)) << "seed " << seed << " ascend " << ascend;
+        }
+    }
+}
+
+TEST(FunctionDataStructures, CreateTakesTheLowestFreeIdAsAScanWould) {
+    static const Builtin create("ds_queue_create"), destroy("ds_queue_destroy");
+    // Other tests leave no queue behind, so the first id handed out is the table's first
+    // free one and every id above it is free.
+    const auto first = static_cast<size_t>(create({}).real());
+    std::vector<bool> taken(first + 1, true);
+    std::vector<size_t> mine = {first};
+    taken.resize(first + 40000, false);
+    ClearErrors();
+    std::mt19937 random(5);
+    for (int step = 0; step < 20000; ++step) {
+        if (mine.empty() || random() % 100 < 52) {
+            const auto lowest = static_cast<size_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
+            ASSERT_TRUE(Identical(create({}), static_cast<double>(lowest))) << "step " << step;
+            taken[lowest] = true;
+            mine.push_back(lowest);
+        } else {
+            const size_t pick = random() % mine.size();
+            destroy({static_cast<double>(mine[pick])});
+            taken[mine[pick]] = false;
+            mine[pick] = mine.back();
+            mine.pop_back();
+        }
+    }
+    for (size_t id : mine) destroy({static_cast<double>(id)});
+    EXPECT_EQ(ReportedError(), "");
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <functional>
 #include <map>
 
+#include "app/Runner_Form.h"
 #include "code/Code_Function.h"
 #include "library/Builtin_Test_Util.h"
 #include "library/Function_File.h"
 #include "platform/Platform_Registry.h"
 #include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
 
 namespace quillon::test {
 namespace {

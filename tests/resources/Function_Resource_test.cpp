@@ -1,6 +1,7 @@
 // The read-only resource functions, called through the registry on a loaded game.
 #include <gtest/gtest.h>
 
+#include "app/Builtin_Tables.h"
 #include "code/Code_Function.h"
 #include "resources/Resource_Fixture.h"
 #include "resources/Resource_Sections.h"
@@ -12,7 +13,7 @@ namespace {
 using testing::StreamOf;
 
 RValue Call(std::string_view name, std::vector<RValue> arguments) {
-    RegisterBuiltinFunctions();
+    RegisterBuiltins();
     for (const RFunction& f : BuiltinFunctions()) {
         if (f.name != name) continue;
         EXPECT_EQ(f.argc, int(arguments.size())) << name;

@@ -2,6 +2,7 @@
 // initialisation code.
 #include <gtest/gtest.h>
 
+#include "app/Builtin_Tables.h"
 #include "code/Code_Function.h"
 #include "resources/Extension_Main.h"
 #include "resources/Object_Main.h"
@@ -22,7 +23,7 @@ void NoOp(CInstance*, CInstance*, int, RValue*, RValue&) {}
 // Built-in functions the binding tests find by name, registered once.
 int32_t BuiltinIndex(const std::string& name) {
     static const bool registered = [] {
-        RegisterBuiltinFunctions();  // first, or the library tables would never register
+        RegisterBuiltins();  // first, or the library tables would never register
         AddFunction("test_builtin_action", NoOp, 2);
         AddFunction("test_shared_name", NoOp, 0);
         return true;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 #include "writer/Byte_Writer.h"
 
 namespace quillon::testing {

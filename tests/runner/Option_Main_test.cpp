@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 #include "writer/Game_Writer.h"
 
 namespace quillon {

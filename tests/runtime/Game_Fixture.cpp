@@ -1,18 +1,20 @@
+#include "app/Builtin_Tables.h"
 #include "runtime/Game_Fixture.h"
 
 #include <random>
 
+#include "app/Runner_Form.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
 #include "platform/Platform.h"
 #include "runner/Option_Main.h"
-#include "runner/Runner_Form.h"
-#include "runner/Support_Stream.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "support/Code_Harness.h"
+#include "support/Store_Reset.h"
+#include "support/Support_Stream.h"
 
 namespace quillon::test {
 
@@ -32,9 +34,7 @@ void Trace(CInstance*, CInstance*, int argc, RValue* args, RValue&) {
 }
 
 void RegisterOnce() {
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
     if (int id = 0; !FindFunction("trace", id)) AddFunction("trace", Trace, kAnyArgumentCount);
 }
 }  // namespace
@@ -83,18 +83,15 @@ pack::GameResources Game(std::vector<pack::ObjectRecord> objects, std::vector<pa
 }
 
 void GameTest::SetUp() {
-    platform::GetOptions().headless = true;
+    platform::ChooseBackend(true);
     RegisterOnce();
     TraceLog().clear();
-    Errors() = ErrorState{};
-    Control() = RunControl{};
+    ResetStores(ResetScope::kAll);
 }
 
 void GameTest::TearDown() {
     if (CurrentRoom()) EndGame();
-    Control() = RunControl{};
-    Errors() = ErrorState{};
-    Settings() = GameSettings{};
+    ResetStores(ResetScope::kAll);
 }
 
 bool GameTest::Load(const pack::GameResources& resources, const pack::SettingsRecord& settings, int32_t gameId) {

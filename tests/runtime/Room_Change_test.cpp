@@ -62,12 +62,12 @@ TEST_F(RoomChanges, WithAWindowStepsKeepTheRoomSpeed) {
     pack::GameResources game = test::Game({test::Object({})}, {test::Room({0})});
     game.rooms.slots[0]->record.speed = 25;  // 40 ms a step
     ASSERT_TRUE(Load(game));
-    platform::GetOptions().headless = false;
+    platform::ChooseBackend(false);
     Control().max_steps = 4;
     const auto start = std::chrono::steady_clock::now();
     RunGame();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    platform::GetOptions().headless = true;
+    platform::ChooseBackend(true);
     // Each step waits for the rest of its period: at least three full periods pass
     // before the fourth step ends the game.
     EXPECT_GE(elapsed, std::chrono::milliseconds(120));

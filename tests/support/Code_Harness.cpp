@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/Builtin_Tables.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -9,6 +10,7 @@
 #include "code/Variable_Class.h"
 #include "debug/Code_Error.h"
 #include "runner/Option_Main.h"
+#include "support/Store_Reset.h"
 
 namespace quillon::test {
 
@@ -33,9 +35,7 @@ void RegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
     if (int id = 0; !FindFunction("show", id)) AddFunction("show", Show, kAnyArgumentCount);
 }
 }  // namespace
@@ -102,25 +102,16 @@ std::string ErrorMessage(const std::string& located) {
 
 void LanguageTest::SetUp() {
     RegisterOnce();
-    HarnessState& state = State();
-    state.blank = std::make_unique<CInstance>();
-    ResetGlobals();
-    GameState() = RGameState{};
-    Settings().uninitialised_zero = false;
-    for (RValue& argument : ArgumentStore()) argument = 0.0;
+    State().blank = std::make_unique<CInstance>();
+    ResetStores(ResetScope::kAll);
 }
 
 void LanguageTest::TearDown() {
+    // Code under test may have reported errors, assigned variables or added scripts.
+    ResetStores(ResetScope::kAll);
     HarnessState& state = State();
-    RoomInstances().clear();
     state.instances.clear();
-    ClearScripts();
     state.scripts.clear();
-    SetObjectParentLookup(nullptr);
-    Settings().uninitialised_zero = false;
-    // Code under test may have reported errors or assigned the error variables.
-    Errors() = ErrorState{};
-    GameState() = RGameState{};
 }
 
 }  // namespace quillon::test

@@ -1,4 +1,4 @@
-#include "runner/Support_Stream.h"
+#include "support/Support_Stream.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "graphics/BM32_Bitmap.h"
+#include "platform/Platform_File.h"
 
 namespace quillon {
 
@@ -100,14 +100,6 @@ std::unique_ptr<CStream> CStream::ReadCompressed() {
     Decompress(*packed, *result);
     result->Seek(0);
     return result;
-}
-
-std::unique_ptr<TBitmap32> CStream::ReadBitmap() {
-    if (!ReadBoolean()) return nullptr;
-    std::unique_ptr<CStream> file = ReadCompressed();
-    auto bitmap = std::make_unique<TBitmap32>();
-    if (!bitmap->LoadBmp(file->Bytes())) return nullptr;
-    return bitmap;
 }
 
 void CStream::WriteBytes(const void* source, size_t count) {
@@ -216,6 +208,20 @@ void HexToStream(std::string_view hex, CStream& stream) {
         stream.WriteBytes(&byte, 1);
     }
     stream.Seek(0);
+}
+
+bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count) {
+    count = stream.ReadInteger();
+    if (count < 0) return false;
+    const size_t remaining = stream.Position() < stream.Size() ? stream.Size() - stream.Position() : 0;
+    if (minItemBytes != 0 && static_cast<size_t>(count) > remaining / minItemBytes) {
+        throw StreamError("count exceeds the remaining data");
+    }
+    return true;
+}
+
+bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace quillon

@@ -1,4 +1,4 @@
-#include "runner/Runner_Form.h"
+#include "app/Runner_Form.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
-#include "runner/Support_Stream.h"
 #include "runner/Temp_Directory.h"
 #include "support/Run_Program.h"
+#include "support/Support_Stream.h"
 #include "writer/Game_Writer.h"
 #include "writer/Resource_Writer.h"
 

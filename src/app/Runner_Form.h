@@ -5,10 +5,8 @@
 // return false.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
 namespace quillon {
 
@@ -18,17 +16,6 @@ constexpr int32_t kGameMagic = 1234321;
 constexpr int32_t kHeaderVersion = 800;
 constexpr size_t kFirstDataOffset = 1896448;
 constexpr size_t kDataOffsetStep = 10000;
-
-// Program-wide state that start-up fills.
-struct RunnerState {
-    bool debug_mode = false;
-    int32_t game_id = 0;
-    std::array<uint8_t, 16> game_guid{};
-    std::string title;              // the game file's name without folder and extension
-    std::filesystem::path game_file;
-};
-
-RunnerState& Runner();
 
 // Shows a start-up failure: in a message box, and always on standard error.
 void ShowStartupError(const std::string& message);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace quillon {
-
-class TBitmap32;
 
 class StreamError : public std::runtime_error {
 public:
@@ -48,9 +47,6 @@ public:
     std::string ReadString();
     std::unique_ptr<CStream> ReadBlock();
     std::unique_ptr<CStream> ReadCompressed();
-    // A present flag, then a compressed BMP file. A picture that does not decode gives
-    // none; only truncated data throws.
-    std::unique_ptr<TBitmap32> ReadBitmap();
     void ReadBytes(void* destination, size_t count);
     void Skip(size_t count);
 
@@ -78,5 +74,14 @@ std::string StreamToHex(const CStream& stream);
 // Clears the stream, writes the bytes of the hexadecimal text and rewinds; an odd last
 // character is ignored.
 void HexToStream(std::string_view hex, CStream& stream);
+
+// Reads an int32 count of items that each take at least minItemBytes of the stream.
+// False for a negative count; a count the remaining data cannot hold is truncated data
+// and throws StreamError, so a damaged count never allocates or loops for long.
+bool ReadCount(CStream& stream, size_t minItemBytes, int32_t& count);
+
+// Writes the bytes to a temporary file beside the path, then renames it over the path,
+// so that a failed write never leaves a half-written file. True when written.
+bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace quillon

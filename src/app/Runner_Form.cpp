@@ -1,4 +1,4 @@
-#include "runner/Runner_Form.h"
+#include "app/Runner_Form.h"
 
 #include <cstdio>
 #include <exception>
@@ -12,10 +12,10 @@
 #include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
-#include "runner/Support_Stream.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
+#include "support/Support_Stream.h"
 
 namespace fs = std::filesystem;
 
@@ -102,11 +102,6 @@ void SaveCarriedLibrary(const std::string& name, const CStream& bytes) {
 }
 
 }  // namespace
-
-RunnerState& Runner() {
-    static RunnerState state;
-    return state;
-}
 
 void ShowStartupError(const std::string& message) { platform::ShowMessageBox(message, true); }
 

@@ -1,0 +1,110 @@
+#include "app/Builtin_Tables.h"
+
+#include "code/Code_Constant.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Function.h"
+#include "code/Code_Phase2.h"
+#include "code/Code_Variable.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Class.h"
+#include "debug/Code_Error.h"
+#include "library/Function_Data_Structures.h"
+#include "library/Function_File.h"
+#include "library/Function_Graphics.h"
+#include "library/Function_Math.h"
+#include "library/Function_Misc.h"
+#include "library/Function_Resource.h"
+#include "resources/Background_Main.h"
+#include "resources/Constant_Main.h"
+#include "resources/Extension_Main.h"
+#include "resources/Font_Main.h"
+#include "resources/Object_Main.h"
+#include "resources/Path_Main.h"
+#include "resources/Room_Main.h"
+#include "resources/Script_Main.h"
+#include "resources/Sound_Main.h"
+#include "resources/Sprite_Main.h"
+#include "resources/TimeLine_Main.h"
+#include "resources/Trigger_Main.h"
+#include "runner/DataNew_Class.h"
+#include "runner/Help_Main.h"
+#include "runner/Option_Main.h"
+#include "runtime/Event_Main.h"
+#include "runtime/Function_Instance.h"
+#include "runtime/Instance_Class.h"
+#include "runtime/Room_Draw.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+#include "support/Store_Reset.h"
+
+namespace quillon {
+
+void RegisterBuiltins() {
+    if (BuiltinFunctions().empty()) {
+        // One line per module, in registration order.
+        AddFunctions(MathFunctions());
+        AddFunctions(DataStructureFunctions());
+        AddFunctions(FileFunctionTable());
+        AddFunctions(ResourceFunctions());
+        AddFunctions(MiscFunctionTable());
+        AddFunctions(EventFunctions());
+        AddFunctions(RoomFunctions());
+        AddFunctions(InstanceFunctions());
+        AddFunctions(GraphicsFunctions());
+        AddFunctions(RoomDrawFunctions());
+    }
+    if (BuiltinVariables().empty()) {
+        RegisterBuiltinVariables();
+        RegisterInstanceVariables();
+    }
+    RegisterBuiltinConstants();
+    InstallErrorSink();
+    RegisterStores();
+}
+
+void RegisterStores() {
+    // Renewed by every game start and game_restart.
+    AddStore(ResetScope::kGameStart, RandomizeSeed);
+
+    // Every other store of the game, in reset order: what runs first goes first.
+    AddStore(ResetScope::kAll, ResetRooms);
+    // The window closes: textures, surfaces and the drawing state go with it.
+    AddStore(ResetScope::kAll, ReleaseGraphics);
+    AddStore(ResetScope::kAll, ResetInstances);
+    AddStore(ResetScope::kAll, [] { Control() = RunControl{}; });
+    AddStore(ResetScope::kAll, [] { GameState() = RGameState{}; });
+    AddStore(ResetScope::kAll, ResetGlobals);
+    AddStore(ResetScope::kAll, [] { ArgumentStore().fill(RValue(0.0)); });
+    AddStore(ResetScope::kAll, ClearScripts);
+    AddStore(ResetScope::kAll, ClearExtensionFunctions);
+    AddStore(ResetScope::kAll, [] { SetResourceNameFinder(nullptr); });
+    AddStore(ResetScope::kAll, [] {
+        Sprites().Clear();
+        Sounds().Clear();
+        Backgrounds().Clear();
+        Paths().Clear();
+        Scripts().Clear();
+        Fonts().Clear();
+        TimeLines().Clear();
+        Objects().Clear();
+        Rooms().Clear();
+        Triggers().Clear();
+        GameConstants().clear();
+        ExtensionPackages().clear();
+        LibraryInitCode().clear();
+        RoomOrder().clear();
+        IdCounters() = RIdCounters{};
+    });
+    AddStore(ResetScope::kAll, [] {
+        IncludedFiles().clear();
+        GameInformation() = RGameInformation{};
+        Settings() = GameSettings{};
+        SecureMode() = false;
+        Runner() = RunnerState{};
+    });
+    AddStore(ResetScope::kAll, ResetDataStructures);
+    AddStore(ResetScope::kAll, ResetFileFunctions);
+    AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
+}
+
+}  // namespace quillon

@@ -6,6 +6,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Event_Action.h"
+#include "graphics/Graphics_Window.h"
 #include "platform/Message_Box.h"
 #include "platform/Platform.h"
 #include "resources/Resource_Sections.h"
@@ -199,6 +200,7 @@ bool LoadAndRun(const fs::path& gameFile) {
 
 void CleanUp() {
     ReleaseGraphics();
+    CloseGameWindow();
     RemoveAllIncludedFiles(TempDirectory());
 }
 

@@ -18,13 +18,22 @@ RWindowState& WindowState() {
 bool OpenGameWindow(std::string& error) {
     RWindowState& state = WindowState();
     if (state.form) return true;
-    state.form = platform::ActiveBackend().windows->Open(error);
+    state.form = platform::ActiveBackend().windows->Open(error).release();
     return state.form != nullptr;
 }
 
 void CloseGameWindow() {
+    ResetGameWindow();
+    delete WindowState().form;
+    WindowState().form = nullptr;
+}
+
+void ResetGameWindow() {
     ReleaseDevice();
+    platform::Window* form = WindowState().form;
     WindowState() = RWindowState{};
+    WindowState().form = form;
+    if (form) form->SetVisible(false);
 }
 
 int32_t ScreenWidth() {

@@ -24,7 +24,9 @@ struct RViewMapping {
 };
 
 struct RWindowState {
-    std::unique_ptr<platform::Window> form;  // null until start-up opens it
+    // Null until start-up opens it; then it stays open until the process ends (closing
+    // an OpenGL context leaves allocations of the software driver's generated code behind).
+    platform::Window* form = nullptr;
     int32_t client_x = 100, client_y = 100, client_w = 640, client_h = 480;
     bool full_screen = false, show_border = true, show_icons = true, sizeable = false, stay_on_top = false;
     int32_t region_w = 640, region_h = 480;
@@ -41,7 +43,10 @@ RWindowState& WindowState();
 // Opens the game window (hidden) with its drawing device through the chosen backend;
 // false with the reason in `error`.
 bool OpenGameWindow(std::string& error);
-// Closes it; the device goes first.
+// Releases the device and brings the window's state back to its start; the window
+// itself stays for the next game.
+void ResetGameWindow();
+// Closes the window at the end of the run, so that no driver thread outlives it.
 void CloseGameWindow();
 
 // The desktop's size, or 640 x 480 while no window is open.

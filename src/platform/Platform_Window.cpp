@@ -24,7 +24,8 @@ public:
         renderer_.reset();
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video subsystem stays up: stopping it unloads the OpenGL driver, whose
+        // own small allocations then show as leaks nobody can name.
     }
 
     Renderer& GetRenderer() override { return *renderer_; }

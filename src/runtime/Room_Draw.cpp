@@ -70,7 +70,7 @@ bool PrepareGraphics() {
 }
 
 void ReleaseGraphics() {
-    CloseGameWindow();
+    ResetGameWindow();
     ResetDrawState();
     DeviceState() = RDeviceState{};
     ForgetResourceTextures();

@@ -20,8 +20,8 @@ namespace quillon {
 // every sprite and background. False (after the message) when there is no drawing
 // device.
 bool PrepareGraphics();
-// Closes the window; every texture and surface goes with it, and the drawing state
-// starts afresh.
+// Releases the device: every texture and surface goes, and the window's and the drawing
+// state start afresh.
 void ReleaseGraphics();
 
 // The textures of every sprite subimage and background, made once the device exists,

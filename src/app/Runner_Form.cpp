@@ -201,6 +201,8 @@ bool LoadAndRun(const fs::path& gameFile) {
 void CleanUp() {
     ReleaseGraphics();
     CloseGameWindow();
+    // Stops the desktop's video too: no driver thread outlives the run.
+    platform::ChooseBackend(true);
     RemoveAllIncludedFiles(TempDirectory());
 }
 

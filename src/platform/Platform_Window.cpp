@@ -24,8 +24,7 @@ public:
         renderer_.reset();
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
-        // The video subsystem stays up: stopping it unloads the OpenGL driver, whose
-        // own small allocations then show as leaks nobody can name.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     Renderer& GetRenderer() override { return *renderer_; }

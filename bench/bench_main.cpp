@@ -1,7 +1,9 @@
 // Runs script code in the interpreter for bench/run: the first file is the program,
-// every further NAME=FILE argument a script. Prints the program's result and the
-// processor seconds spent executing it (compilation excluded).
+// every further NAME=FILE argument a script, and --instances=N puts N instances in the
+// room for `with`. Prints the program's result and the processor seconds spent
+// executing it (compilation excluded).
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -30,14 +32,20 @@ std::string ReadFile(const std::string& path) {
 int main(int argc, char** argv) {
     using namespace quillon;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quillon_bench PROGRAM [NAME=SCRIPT ...]\n");
+        std::fprintf(stderr, "usage: quillon_bench PROGRAM [NAME=SCRIPT ...] [--instances=N]\n");
         return 2;
     }
     RegisterBuiltins();
 
+    CRoomInstances room;
+    SetCurrentInstances(&room);
     std::vector<std::unique_ptr<CCode>> scripts;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg.rfind("--instances=", 0) == 0) {
+            for (long n = std::strtol(arg.c_str() + 12, nullptr, 10); n > 0; --n) room.AddInstance(-1, 0, 0);
+            continue;
+        }
         const size_t eq = arg.find('=');
         scripts.push_back(std::make_unique<CCode>(ReadFile(arg.substr(eq + 1)), false));
         AddScript(arg.substr(0, eq), scripts.back().get());

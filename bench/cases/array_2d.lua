@@ -1,25 +1,23 @@
 local start = os.clock()
 local a = {}
-local i = 0
-while i < 1000 do
-  local row = {}
-  a[i] = row
-  local j = 0
-  while j < 1000 do
-    row[j] = i + j
-    j = j + 1
-  end
-  i = i + 1
-end
 local s = 0
-i = 0
-while i < 1000 do
-  local j = 0
-  while j < 1000 do
-    s = s + a[i][j]
-    j = j + 1
+for round = 1, 12 do
+  for i = 0, 999 do
+    local row = a[i]
+    if not row then
+      row = {}
+      a[i] = row
+    end
+    for j = 0, 999 do
+      row[j] = i + j + round
+    end
   end
-  i = i + 1
+  for i = 0, 999 do
+    local row = a[i]
+    for j = 0, 999 do
+      s = s + row[j]
+    end
+  end
 end
 print(s)
 print(string.format("seconds %.6f", os.clock() - start))

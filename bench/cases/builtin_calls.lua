@@ -1,9 +1,8 @@
 local start = os.clock()
+local abs = math.abs
 local s = 0
-local i = 0
-while i < 1000000 do
-  s = s + math.abs(i - 500000)
-  i = i + 1
+for i = 0, 15000000 - 1 do
+  s = s + abs(i - 7500000)
 end
 print(s)
 print(string.format("seconds %.6f", os.clock() - start))

@@ -3,6 +3,6 @@ local function fib(n)
   return fib(n - 1) + fib(n - 2)
 end
 local start = os.clock()
-local r = fib(27)
+local r = fib(34)
 print(r)
 print(string.format("seconds %.6f", os.clock() - start))

@@ -1,1 +1,1 @@
-return fib(27)
+return fib(34)

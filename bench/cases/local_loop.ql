@@ -1,4 +1,4 @@
 var i, s;
 s = 0;
-for (i = 0; i < 10000000; i += 1) s += i;
+for (i = 0; i < 70000000; i += 1) s += i;
 return s

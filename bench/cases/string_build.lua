@@ -1,6 +1,10 @@
 local start = os.clock()
-local parts = {}
-for i = 1, 100000 do parts[#parts + 1] = "ab" end
-local s = table.concat(parts)
-print("length " .. #s)
+local total = 0
+for round = 1, 70 do
+  local parts = {}
+  for i = 1, 100000 do parts[#parts + 1] = "ab" end
+  local s = table.concat(parts)
+  total = total + #s
+end
+print(total)
 print(string.format("seconds %.6f", os.clock() - start))

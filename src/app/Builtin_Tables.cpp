@@ -5,6 +5,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Phase2.h"
 #include "code/Code_Variable.h"
+#include "code/Event_Action.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Class.h"
 #include "debug/Code_Error.h"
@@ -14,6 +15,7 @@
 #include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
+#include "library/Function_Sound.h"
 #include "resources/Background_Main.h"
 #include "resources/Constant_Main.h"
 #include "resources/Extension_Main.h"
@@ -35,6 +37,7 @@
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
+#include "sound/Sound_DirectX.h"
 #include "support/Store_Reset.h"
 
 namespace quillon {
@@ -47,6 +50,7 @@ void RegisterBuiltins() {
         AddFunctions(FileFunctionTable());
         AddFunctions(ResourceFunctions());
         AddFunctions(MiscFunctionTable());
+        AddFunctions(SoundFunctions());
         AddFunctions(EventFunctions());
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
@@ -74,10 +78,19 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, [] { Control() = RunControl{}; });
     AddStore(ResetScope::kAll, [] { GameState() = RGameState{}; });
     AddStore(ResetScope::kAll, ResetGlobals);
-    AddStore(ResetScope::kAll, [] { ArgumentStore().fill(RValue(0.0)); });
+    AddStore(ResetScope::kAll, [] {
+        ArgumentStore().fill(RValue(0.0));
+        ArgumentRelative() = false;
+    });
+    // After the globals and instances, which keep their variables by these names' ids.
+    AddStore(ResetScope::kAll, ResetUserVariables);
     AddStore(ResetScope::kAll, ClearScripts);
+    AddStore(ResetScope::kAll, ResetCompiledCode);
+    AddStore(ResetScope::kAll, ResetEventTables);
     AddStore(ResetScope::kAll, ClearExtensionFunctions);
     AddStore(ResetScope::kAll, [] { SetResourceNameFinder(nullptr); });
+    AddStore(ResetScope::kAll, ResetGameConstants);
+    AddStore(ResetScope::kAll, FinishSound);
     AddStore(ResetScope::kAll, [] {
         Sprites().Clear();
         Sounds().Clear();
@@ -104,6 +117,7 @@ void RegisterStores() {
     });
     AddStore(ResetScope::kAll, ResetDataStructures);
     AddStore(ResetScope::kAll, ResetFileFunctions);
+    AddStore(ResetScope::kAll, [] { FileContext() = FileFunctionContext{}; });
     AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
 }
 

@@ -16,6 +16,7 @@
 #include "runner/Temp_Directory.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
+#include "sound/Sound_DirectX.h"
 #include "support/Support_Stream.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,14 @@ bool DefineConstants() {
     return false;
 }
 
+// Headless, OpenAL Soft's null output stands in for the device, so sounds keep their
+// timing without being heard.
+bool PrepareSounds() {
+    InitSound(*platform::ActiveBackend().audio);
+    SetGlobalVolume(1);
+    return PrepareAllSounds();
+}
+
 struct PreparationStep {
     int progress;
     const char* text;
@@ -89,7 +98,7 @@ const PreparationStep kPreparation[] = {
     {62, "Compiling scripts", CompileScripts, "Failed to compile the scripts."},
     {70, "Compiling time line actions", CompileTimeLines, "Failed to compile the actions in the time lines."},
     {72, "Compiling object actions", CompileObjects, "Failed to compile the actions in the objects."},
-    {80, "Preparing sounds", nullptr, nullptr},
+    {80, "Preparing sounds", PrepareSounds, nullptr},
     {90, "Preparing graphics", PrepareGraphics, nullptr},
 };
 
@@ -199,6 +208,7 @@ bool LoadAndRun(const fs::path& gameFile) {
 }
 
 void CleanUp() {
+    FinishSound();
     ReleaseGraphics();
     CloseGameWindow();
     // Stops the desktop's video too: no driver thread outlives the run.

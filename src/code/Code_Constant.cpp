@@ -171,6 +171,11 @@ bool DefineGameConstants(const std::vector<std::pair<std::string, std::string>>&
     return true;
 }
 
+void ResetGameConstants() {
+    Table() = ConstantTable{};
+    RegisterBuiltinConstants();
+}
+
 void ListConstants(std::ostream& out) {
     const ConstantTable& table = Table();
     for (size_t i = 0; i < table.names.size(); ++i) {

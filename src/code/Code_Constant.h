@@ -30,6 +30,9 @@ int ConstantCount();
 bool DefineGameConstants(const std::vector<std::pair<std::string, std::string>>& constants,
                          std::string& message);
 
+// Drops the game's constants, keeping only the built-in ones.
+void ResetGameConstants();
+
 // One line per constant, "name value", the value written so that it reads back exactly.
 void ListConstants(std::ostream& out);
 

@@ -35,8 +35,10 @@ size_t stackBudget = 0;                // bytes executions may use below it
 }
 
 // The argument store is one global set of 16 values that a script call saves, fills
-// and restores. Here each call level has its own set and the store is the current
-// level's, which gives the caller its values back without copying them twice.
+// and restores. Here the store is a stack of 16-value levels: a call evaluates its
+// arguments straight into the next free level, a built-in gets that level as its
+// argument array, and a script runs with it as the store, so the caller's values stay
+// where they are and nothing is copied. A level is all real 0 while it is free.
 struct ArgumentLevel {
     std::array<RValue, kMaxArguments> values;
     // Entries from here on are real 0. Whoever takes the store by ArgumentStore() may
@@ -46,8 +48,8 @@ struct ArgumentLevel {
 
 struct ArgumentFrames {
     std::vector<std::unique_ptr<ArgumentLevel>> levels;  // [0] is the store outside scripts
-    size_t depth = 0;
-    ArgumentLevel* current;
+    size_t depth = 0;                                     // levels taken above [0]
+    ArgumentLevel* current;                               // the store the running code sees
 
     ArgumentFrames() : current(levels.emplace_back(std::make_unique<ArgumentLevel>()).get()) {}
 };
@@ -55,6 +57,29 @@ struct ArgumentFrames {
 // At namespace scope, so that the hot reads of the arguments need no guard.
 ArgumentFrames frames_;
 ArgumentFrames& Frames() { return frames_; }
+
+// Takes the next free level for the arguments of one call and frees it again.
+class ArgumentSlice {
+public:
+    explicit ArgumentSlice(int argc) {
+        ArgumentFrames& frames = Frames();
+        if (++frames.depth == frames.levels.size()) frames.levels.push_back(std::make_unique<ArgumentLevel>());
+        level_ = frames.levels[frames.depth].get();
+        level_->used = argc;
+    }
+    ArgumentSlice(const ArgumentSlice&) = delete;
+    ArgumentSlice& operator=(const ArgumentSlice&) = delete;
+    ~ArgumentSlice() {
+        // Releases the level's strings now and leaves it blank for the next call.
+        for (int i = 0; i < level_->used; ++i) level_->values[static_cast<size_t>(i)] = 0.0;
+        --Frames().depth;
+    }
+    ArgumentLevel& level() { return *level_; }
+    RValue* data() { return level_->values.data(); }
+
+private:
+    ArgumentLevel* level_;
+};
 
 int Fail(RContext& ctx, int32_t pos, std::string_view message) {
     RecordError(*ctx.code, pos, message);
@@ -83,43 +108,116 @@ private:
     alignas(RVariable) unsigned char buffer_[kInlineSlots * sizeof(RVariable)];
 };
 
+const RValue* PeekElement(RContext& ctx, const ROp& op);
+
+// The plain value of a constant, a fixed local, an argument, a user variable of self
+// or an element of a local at plain indices, read in place; null when the operation
+// needs the general path (or the variable does not exist yet, or an index is wrong:
+// the general path reports that, evaluating the plain indices again).
+[[gnu::always_inline]] inline const RValue* PeekPlain(RContext& ctx, const ROp& op) {
+    switch (op.code) {
+        case kOpVariable:
+            return op.localElement ? PeekElement(ctx, op) : nullptr;
+        case kOpConstant:
+            return &op.value;
+        case kOpLocal: {
+            const RVariable& slot = ctx.slots[op.slot];
+            return slot.id != 0 ? &slot.value : nullptr;
+        }
+        case kOpSelf: {
+            if (op.scope == kScopeUnspecified && IsMarkedGlobal(op.op)) return nullptr;
+            const RVariable* variable = ctx.self->locals.Find(op.op, op.hint);
+            return variable ? &variable->value : nullptr;
+        }
+        case kOpArgument:
+            return &Frames().current->values[static_cast<size_t>(op.slot)];
+        default:
+            return nullptr;
+    }
+}
+
+// An array index read in place: a plain real within the bounds.
+bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
+    const RValue* value = PeekPlain(ctx, op);
+    if (!value || !value->isReal()) return false;
+    index = RoundToInt(value->real());
+    return index >= 0 && index < kArrayDimension;
+}
+
+const RValue* PeekElement(RContext& ctx, const ROp& op) {
+    const RVariable& local = ctx.slots[op.slot];
+    int64_t first = 0;
+    if (local.id == 0 || !PeekIndex(ctx, op.children[1], first)) return nullptr;
+    if (op.count < 3) return local.Element(0, static_cast<size_t>(first));
+    int64_t second = 0;
+    if (!PeekIndex(ctx, op.children[2], second)) return nullptr;
+    return local.Element(static_cast<size_t>(first), static_cast<size_t>(second));
+}
+
+// One operand read in place by its kind (Code_Lower); false when it is not a real or
+// a local not assigned yet, for the general path to handle.
+[[gnu::always_inline]] inline bool OperandReal(RContext& ctx, OperandKind kind, int32_t slot, const ROp& operand,
+                                               double& x) {
+    const RValue* value = &operand.value;
+    if (kind == kOperandLocal) {
+        const RVariable& local = ctx.slots[slot];
+        if (local.id == 0) return false;
+        value = &local.value;
+    } else if (kind == kOperandArgument) {
+        value = &Frames().current->values[static_cast<size_t>(slot)];
+    }
+    if (!value->isReal()) return false;
+    x = value->real();
+    return true;
+}
+
+// Both operands of an operation whose operand kinds are known, read in place.
+[[gnu::always_inline]] inline bool OperandReals(RContext& ctx, const ROp& op, double& a, double& b) {
+    return op.leftKind != kOperandGeneral && OperandReal(ctx, op.leftKind, op.left, op.children[0], a) &&
+           OperandReal(ctx, op.rightKind, op.right, op.children[1], b);
+}
+
 struct Reference {
     int64_t scope;
     int32_t id;
     int64_t index;
 };
 
-int IndexValue(RContext& ctx, const RToken& node, int64_t& index) {
+int IndexValue(RContext& ctx, const ROp& op, int64_t& index) {
     RValue value;
-    if (EvaluateExpression(ctx, node, value) != kCompleted) return kFailed;
-    if (value.isString()) return Fail(ctx, node.pos, "Wrong type of array index");
-    index = RoundToInt(value.real());
-    if (index < 0) return Fail(ctx, node.pos, "Negative array index");
-    if (index >= kArrayDimension) return Fail(ctx, node.pos, "Array index >= 32000");
+    const RValue* plain = PeekPlain(ctx, op);
+    if (!plain) {
+        if (EvaluateExpression(ctx, op, value) != kCompleted) return kFailed;
+        plain = &value;
+    }
+    if (plain->isString()) return Fail(ctx, op.pos, "Wrong type of array index");
+    index = RoundToInt(plain->real());
+    if (index < 0) return Fail(ctx, op.pos, "Negative array index");
+    if (index >= kArrayDimension) return Fail(ctx, op.pos, "Array index >= 32000");
     return kCompleted;
 }
 
-// Resolves the array indices of a variable node into its flat index.
-int FlatIndex(RContext& ctx, const RToken& node, int64_t& index) {
+// Resolves the array indices of a variable operation into its flat index.
+int FlatIndex(RContext& ctx, const ROp& op, int64_t& index) {
     index = 0;
-    if (node.count() < 2) return kCompleted;
-    if (IndexValue(ctx, node.children[1], index) != kCompleted) return kFailed;
-    if (node.count() < 3) return kCompleted;
+    if (op.count < 2) return kCompleted;
+    if (IndexValue(ctx, op.children[1], index) != kCompleted) return kFailed;
+    if (op.count < 3) return kCompleted;
     int64_t column = 0;
-    if (IndexValue(ctx, node.children[2], column) != kCompleted) return kFailed;
+    if (IndexValue(ctx, op.children[2], column) != kCompleted) return kFailed;
     index = index * kArrayDimension + column;
     return kCompleted;
 }
 
-int ResolveReference(RContext& ctx, const RToken& node, Reference& ref) {
-    ref.id = node.op;
+int ResolveReference(RContext& ctx, const ROp& op, Reference& ref) {
+    ref.id = op.op;
     ref.index = 0;
-    if (node.kind == kNodeFixedVariable) {
-        ref.scope = node.scope;
+    if (op.kind == kNodeFixedVariable) {
+        ref.scope = op.scope;
         return kCompleted;
     }
-    const RToken& scope = node.children[0];
-    if (scope.kind == kNodeConstant && scope.value.isReal()) {
+    const ROp& scope = op.children[0];
+    if (scope.code == kOpConstant && scope.value.isReal()) {
         ref.scope = RoundToInt(scope.value.real());
     } else {
         RValue value;
@@ -127,7 +225,7 @@ int ResolveReference(RContext& ctx, const RToken& node, Reference& ref) {
         if (value.isString()) return Fail(ctx, scope.pos, "Wrong type of variable index");
         ref.scope = RoundToInt(value.real());
     }
-    return FlatIndex(ctx, node, ref.index);
+    return FlatIndex(ctx, op, ref.index);
 }
 
 // The storage of a variable that needs no search beyond its hint: a numbered local,
@@ -137,43 +235,21 @@ struct Direct {
     RVariable* variable;  // null when the variable does not exist (and not created)
 };
 
-[[gnu::always_inline]] inline Direct DirectVariable(RContext& ctx, const RToken& node, bool create) {
-    if (node.slot >= 0 && node.access != kAccessArgument) {
-        RVariable& slot = ctx.slots[node.slot];
+[[gnu::always_inline]] inline Direct DirectVariable(RContext& ctx, const ROp& op, bool create) {
+    if (op.slot >= 0 && op.code != kOpArgument) {
+        RVariable& slot = ctx.slots[op.slot];
         if (slot.id == 0) {
             if (!create) return {true, nullptr};
-            slot.id = ctx.code->localIds[static_cast<size_t>(node.slot)];
+            slot.id = ctx.code->localIds[static_cast<size_t>(op.slot)];
         }
         return {true, &slot};
     }
-    if (node.kind == kNodeFixedVariable && node.op >= kFirstUserVariable &&
-        (node.scope == kScopeSelf || (node.scope == kScopeUnspecified && !IsMarkedGlobal(node.op)))) {
+    if (op.kind == kNodeFixedVariable && op.op >= kFirstUserVariable &&
+        (op.scope == kScopeSelf || (op.scope == kScopeUnspecified && !IsMarkedGlobal(op.op)))) {
         CVariableList& list = ctx.self->locals;
-        return {true, create ? &list.FindOrAdd(node.op, node.hint) : list.Find(node.op, node.hint)};
+        return {true, create ? &list.FindOrAdd(op.op, op.hint) : list.Find(op.op, op.hint)};
     }
     return {false, nullptr};
-}
-
-// The plain value of a constant, a fixed local or a user variable of self, read in
-// place; null when the node needs the general path (or does not exist yet).
-[[gnu::always_inline]] inline const RValue* PeekPlain(RContext& ctx, const RToken& node) {
-    switch (node.access) {
-        case kAccessConstant:
-            return &node.value;
-        case kAccessLocal: {
-            const RVariable& slot = ctx.slots[node.slot];
-            return slot.id != 0 ? &slot.value : nullptr;
-        }
-        case kAccessSelf: {
-            if (node.scope == kScopeUnspecified && IsMarkedGlobal(node.op)) return nullptr;
-            const RVariable* variable = ctx.self->locals.Find(node.op, node.hint);
-            return variable ? &variable->value : nullptr;
-        }
-        case kAccessArgument:
-            return &Frames().current->values[static_cast<size_t>(node.slot)];
-        default:
-            return nullptr;
-    }
 }
 
 int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
@@ -182,11 +258,11 @@ int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
     return Fail(ctx, pos, message);
 }
 
-// Reads the variable of a node in full (scope, indices, then the store).
-int ReadVariable(RContext& ctx, const RToken& node, RValue& out) {
+// Reads the variable of an operation in full (scope, indices, then the store).
+int ReadVariable(RContext& ctx, const ROp& op, RValue& out) {
     Reference ref;
-    if (ResolveReference(ctx, node, ref) != kCompleted) return kFailed;
-    const Direct direct = DirectVariable(ctx, node, false);
+    if (ResolveReference(ctx, op, ref) != kCompleted) return kFailed;
+    const Direct direct = DirectVariable(ctx, op, false);
     if (direct.applies) {
         if (direct.variable) {
             if (const RValue* element = direct.variable->Element(ref.index)) {
@@ -201,7 +277,7 @@ int ReadVariable(RContext& ctx, const RToken& node, RValue& out) {
         out = 0.0;
         return kCompleted;
     }
-    return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+    return UnknownVariable(ctx, op.pos, ref.id, ref.index);
 }
 
 int CompoundOperator(int32_t assignOp) {
@@ -218,154 +294,183 @@ int CompoundOperator(int32_t assignOp) {
 
 // Applies a compound assignment's operator to the variable's element in place; on
 // failure the element keeps its value.
-[[gnu::always_inline]] inline int CombineInPlace(RContext& ctx, const RToken& node, RValue& current,
+[[gnu::always_inline]] inline int CombineInPlace(RContext& ctx, const ROp& op, RValue& current,
                                                  const RValue& value) {
     if (current.isReal() && value.isReal()) {
         // The usual counters and sums, without the general operator dispatch.
-        if (node.op == kTokAddAssign) {
+        if (op.op == kTokAddAssign) {
             current = current.real() + value.real();
             return kCompleted;
         }
-        if (node.op == kTokSubAssign) {
+        if (op.op == kTokSubAssign) {
             current = current.real() - value.real();
             return kCompleted;
         }
     }
     // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
-    if (node.op == kTokAddAssign && current.isString() && value.isString()) {
+    if (op.op == kTokAddAssign && current.isString() && value.isString()) {
         current.Append(value.text());
         return kCompleted;
     }
-    if (const char* error = ApplyBinary(CompoundOperator(node.op), current, value, current)) {
-        return Fail(ctx, node.children[1].pos, error);
+    if (const char* error = ApplyBinary(CompoundOperator(op.op), current, value, current)) {
+        return Fail(ctx, op.children[1].pos, error);
     }
     return kCompleted;
 }
 
 // Reads the current value (compound operators), combines and writes through the scope.
-int AssignInScope(RContext& ctx, const RToken& node, const Reference& ref, RValue value) {
-    if (node.op != kTokAssign) {
+int AssignInScope(RContext& ctx, const ROp& op, const Reference& ref, RValue value) {
+    if (op.op != kTokAssign) {
         RValue current;
         if (!ReadInScope(ctx, ref.scope, ref.id, ref.index, current)) {
-            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+            if (!Settings().uninitialised_zero) return UnknownVariable(ctx, op.pos, ref.id, ref.index);
             current = 0.0;
         }
-        if (CombineInPlace(ctx, node, current, value) != kCompleted) return kFailed;
+        if (CombineInPlace(ctx, op, current, value) != kCompleted) return kFailed;
         value = std::move(current);
     }
     if (!WriteInScope(ctx, ref.scope, ref.id, ref.index, value)) {
-        return Fail(ctx, node.pos, "Cannot assign to the variable");
+        return Fail(ctx, op.pos, "Cannot assign to the variable");
     }
     return kCompleted;
 }
 
 // Assignment to a fixed local or to a user variable of self: there is no index and the
 // write always succeeds, so the value goes straight into the variable.
-[[gnu::always_inline]] inline int AssignDirect(RContext& ctx, const RToken& node, const RToken& target) {
-    const RToken& source = node.children[1];
+int AssignDirect(RContext& ctx, const ROp& op) {
+    const ROp& target = op.children[0];
+    const ROp& source = op.children[1];
     RValue temp;
-    const RValue* value = node.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
+    const RValue* value = op.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
     if (!value) {
         if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
         value = &temp;
     }
-    if (target.access == kAccessSelf && target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)) {
+    if (target.code == kOpSelf && target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)) {
         // The name is a global one (perhaps since a script called by the value said so).
-        return AssignInScope(ctx, node, Reference{kScopeUnspecified, target.op, 0}, *value);
+        return AssignInScope(ctx, op, Reference{kScopeUnspecified, target.op, 0}, *value);
     }
-    if (node.op == kTokAssign) {
+    if (op.op == kTokAssign) {
         DirectVariable(ctx, target, true).variable->value = std::move(temp);
         return kCompleted;
     }
     RVariable* variable = DirectVariable(ctx, target, false).variable;
     if (!variable) {
-        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, target.op, 0);
+        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, op.pos, target.op, 0);
         if (value != &temp) {  // creating the variable may move the list the value is in
             temp = *value;
             value = &temp;
         }
         variable = DirectVariable(ctx, target, true).variable;
     }
-    return CombineInPlace(ctx, node, variable->value, *value);
+    return CombineInPlace(ctx, op, variable->value, *value);
 }
 
-int Assign(RContext& ctx, const RToken& node) {
-    const RToken& target = node.children[0];
-    if (target.access == kAccessLocal || target.access == kAccessSelf) return AssignDirect(ctx, node, target);
+int Assign(RContext& ctx, const ROp& op) {
+    const ROp& target = op.children[0];
     Reference ref;
     if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
     RValue value;
-    if (EvaluateExpression(ctx, node.children[1], value) != kCompleted) return kFailed;
-    const Direct direct = DirectVariable(ctx, target, node.op == kTokAssign);
-    if (!direct.applies) return AssignInScope(ctx, node, ref, std::move(value));
+    if (EvaluateExpression(ctx, op.children[1], value) != kCompleted) return kFailed;
+    const Direct direct = DirectVariable(ctx, target, op.op == kTokAssign);
+    if (!direct.applies) return AssignInScope(ctx, op, ref, std::move(value));
     // An indexed local.
-    if (node.op == kTokAssign) {
+    if (op.op == kTokAssign) {
         direct.variable->ElementForWrite(ref.index) = std::move(value);
         return kCompleted;
     }
     RValue* current = direct.variable ? direct.variable->Element(ref.index) : nullptr;
     if (!current) {
-        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, node.pos, ref.id, ref.index);
+        if (!Settings().uninitialised_zero) return UnknownVariable(ctx, op.pos, ref.id, ref.index);
         current = &DirectVariable(ctx, target, true).variable->ElementForWrite(ref.index);
     }
-    return CombineInPlace(ctx, node, *current, value);
+    return CombineInPlace(ctx, op, *current, value);
 }
 
-// Argument values of one call. Built-in handlers get all 16 (the unused ones real 0);
-// scripts and extension functions only need the given ones, so only those are made.
-class ArgumentValues {
-public:
-    explicit ArgumentValues(int count) : count_(count) {
-        for (int i = 0; i < count; ++i) new (data() + i) RValue();
-    }
-    ArgumentValues(const ArgumentValues&) = delete;
-    ArgumentValues& operator=(const ArgumentValues&) = delete;
-    ~ArgumentValues() {
-        for (int i = 0; i < count_; ++i) data()[i].~RValue();
-    }
-    RValue* data() { return std::launder(reinterpret_cast<RValue*>(buffer_)); }
+bool RunScript(const RScript& script, CInstance* self, CInstance* other, RValue& result, ArgumentLevel& level);
 
-private:
-    int count_;
-    alignas(RValue) unsigned char buffer_[kMaxArguments * sizeof(RValue)];
-};
-
-int Call(RContext& ctx, const RToken& node, RValue& out) {
-    const int argc = node.count();
-    const int id = node.op;
-    ArgumentValues values(id < kScriptIdBase ? kMaxArguments : argc);
-    RValue* args = values.data();
+// Arguments are evaluated into the next free argument level, which the function then
+// gets as its argument array: built-ins see all 16 (the unused ones real 0), and a
+// script runs with the level as its argument store.
+int Call(RContext& ctx, const ROp& op, RValue& out) {
+    const int argc = op.count;
+    ArgumentSlice slice(argc);
+    RValue* args = slice.data();
     for (int i = 0; i < argc; ++i) {
-        if (EvaluateExpression(ctx, node.children[static_cast<size_t>(i)], args[i]) != kCompleted) return kFailed;
+        const ROp& argument = op.children[i];
+        if (const RValue* value = PeekPlain(ctx, argument)) {
+            args[i] = *value;
+        } else if (EvaluateExpression(ctx, argument, args[i]) != kCompleted) {
+            return kFailed;
+        }
     }
-    if (id >= kExtensionIdBase) {
-        const RExtensionFunction* extension = ExtensionFunctionAt(id - kExtensionIdBase);
-        return extension && extension->handler(ctx.self, ctx.other, argc, args, out) ? kCompleted : kFailed;
-    }
-    if (id >= kScriptIdBase) {
-        return CallScript(id - kScriptIdBase, ctx.self, ctx.other, out, args, argc) ? kCompleted : kFailed;
-    }
-    RValue result;
-    BuiltinFunctions()[static_cast<size_t>(id)].handler(ctx.self, ctx.other, argc, args, result);
-    out = std::move(result);
-    return kCompleted;
-}
-
-// Evaluates a loop or branch condition; a string is an error with `message`.
-int Condition(RContext& ctx, const RToken& node, const char* message, bool& truth) {
-    // A comparison of two reals read in place needs no value in between.
-    if (node.kind == kNodeBinary && IsComparison(node.op) && node.children[1].access != kAccessGeneral) {
-        const RValue* a = PeekPlain(ctx, node.children[0]);
-        const RValue* b = PeekPlain(ctx, node.children[1]);
-        if (a && b && a->isReal() && b->isReal()) {
-            truth = Compare(node.op, a->real() - b->real());
+    switch (op.code) {
+        case kOpCallExtension: {
+            const RExtensionFunction* extension = ExtensionFunctionAt(op.op - kExtensionIdBase);
+            return extension && extension->handler(ctx.self, ctx.other, argc, args, out) ? kCompleted : kFailed;
+        }
+        case kOpCallScript: {
+            const RScript* script = ScriptAt(op.op - kScriptIdBase);
+            if (!script || !script->code) return kFailed;
+            return RunScript(*script, ctx.self, ctx.other, out, slice.level()) ? kCompleted : kFailed;
+        }
+        default: {
+            RValue result;
+            op.handler(ctx.self, ctx.other, argc, args, result);
+            out = std::move(result);
             return kCompleted;
         }
     }
+}
+
+// Evaluates a loop or branch condition; a string is an error with `message`.
+[[gnu::always_inline]] inline int Condition(RContext& ctx, const ROp& op, const char* message, bool& truth) {
+    // A comparison of two reals read in place needs no value in between.
+    if (op.code == kOpBinary && IsComparison(op.op)) {
+        double a = 0;
+        double b = 0;
+        if (OperandReals(ctx, op, a, b)) {
+            truth = Compare(op.op, a - b);
+            return kCompleted;
+        }
+        const ROp& right = op.children[1];
+        if (IsPlainValue(right.code)) {
+            const RValue* a = PeekPlain(ctx, op.children[0]);
+            const RValue* b = PeekPlain(ctx, right);
+            if (a && b && a->isReal() && b->isReal()) {
+                truth = Compare(op.op, a->real() - b->real());
+                return kCompleted;
+            }
+        }
+    }
     RValue value;
-    if (EvaluateExpression(ctx, node, value) != kCompleted) return kFailed;
-    if (value.isString()) return Fail(ctx, node.pos, message);
+    if (EvaluateExpression(ctx, op, value) != kCompleted) return kFailed;
+    if (value.isString()) return Fail(ctx, op.pos, message);
     truth = value.real() >= 0.5;
+    return kCompleted;
+}
+
+[[gnu::always_inline]] inline int Return(RContext& ctx, const ROp& op, RValue& result) {
+    return EvaluateExpression(ctx, op.children[0], result) == kCompleted ? kExitCode : kFailed;
+}
+
+// Runs a statement; the counters and sums of loops (`+=` and `-=` of a real constant
+// or local on a real local) are done here without the statement dispatch.
+[[gnu::always_inline]] inline int Step(RContext& ctx, const ROp& op, RValue& result) {
+    double a = 0;
+    double b = 0;
+    if (op.code == kOpAssignLocal && OperandReals(ctx, op, a, b)) {
+        ctx.slots[op.left].value = op.op == kTokAddAssign ? a + b : a - b;
+        return kCompleted;
+    }
+    if (op.code == kOpReturn) return Return(ctx, op, result);
+    return ExecuteStatement(ctx, op, result);
+}
+
+[[gnu::always_inline]] inline int Block(RContext& ctx, const ROp& op, RValue& result) {
+    for (int k = 0; k < op.count; ++k) {
+        if (const int code = Step(ctx, op.children[k], result); code != kCompleted) return code;
+    }
     return kCompleted;
 }
 
@@ -377,54 +482,103 @@ bool LeavesLoop(int code, int& completion) {
     return true;
 }
 
-int While(RContext& ctx, const RToken& node, RValue& result) {
+int While(RContext& ctx, const ROp& op, RValue& result) {
+    const ROp& condition = op.children[0];
+    const ROp& body = op.children[1];
     for (;;) {
         bool truth = false;
-        if (Condition(ctx, node.children[0], "Boolean expression expected", truth) != kCompleted) return kFailed;
+        if (Condition(ctx, condition, "Boolean expression expected", truth) != kCompleted) return kFailed;
         if (!truth) return kCompleted;
         int completion = kCompleted;
-        if (LeavesLoop(ExecuteStatement(ctx, node.children[1], result), completion)) return completion;
+        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
     }
 }
 
-int DoUntil(RContext& ctx, const RToken& node, RValue& result) {
+int DoUntil(RContext& ctx, const ROp& op, RValue& result) {
+    const ROp& body = op.children[0];
+    const ROp& condition = op.children[1];
     for (;;) {
         int completion = kCompleted;
-        if (LeavesLoop(ExecuteStatement(ctx, node.children[0], result), completion)) return completion;
+        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
         bool truth = false;
-        if (Condition(ctx, node.children[1], "Boolean expression expected", truth) != kCompleted) return kFailed;
+        if (Condition(ctx, condition, "Boolean expression expected", truth) != kCompleted) return kFailed;
         if (truth) return kCompleted;
     }
 }
 
-int For(RContext& ctx, const RToken& node, RValue& result) {
+// A counted `for` (Code_Lower) tests and steps its counter here while the counter and
+// the limit are reals; otherwise, and in every other `for`, the test and the step go
+// the general way, with its messages.
+struct Counter {
+    RVariable* local = nullptr;  // null: not a counted loop
+    const RVariable* limitLocal = nullptr;
+    double limitConstant = 0;
+    double amount = 0;
+    bool adds = true;
+    int32_t comparison = 0;
+
+    Counter(RContext& ctx, const ROp& loop) {
+        if (!loop.counted) return;
+        const ROp& condition = loop.children[1];
+        const ROp& step = loop.children[2];
+        local = &ctx.slots[condition.left];
+        if (condition.rightKind == kOperandLocal) limitLocal = &ctx.slots[condition.right];
+        limitConstant = condition.children[1].value.real();
+        amount = step.children[1].value.real();
+        adds = step.op == kTokAddAssign;
+        comparison = condition.op;
+    }
+    bool Real() const { return local && local->id != 0 && local->value.isReal(); }
+    // False when the test must go the general way.
+    bool Test(bool& truth) const {
+        if (!Real() || (limitLocal && (limitLocal->id == 0 || !limitLocal->value.isReal()))) return false;
+        truth = Compare(comparison, local->value.real() - (limitLocal ? limitLocal->value.real() : limitConstant));
+        return true;
+    }
+};
+
+int For(RContext& ctx, const ROp& op, RValue& result) {
+    const ROp& condition = op.children[1];
+    const ROp& step = op.children[2];
+    const ROp& body = op.children[3];
     RValue scratch;
-    if (const int code = ExecuteStatement(ctx, node.children[0], scratch); code != kCompleted) return code;
+    if (const int code = ExecuteStatement(ctx, op.children[0], scratch); code != kCompleted) return code;
+    const Counter counter(ctx, op);
     for (;;) {
         bool truth = false;
-        if (Condition(ctx, node.children[1], "Expression expected", truth) != kCompleted) return kFailed;
+        if (!counter.Test(truth) && Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
+            return kFailed;
+        }
         if (!truth) return kCompleted;
         int completion = kCompleted;
-        if (LeavesLoop(ExecuteStatement(ctx, node.children[3], result), completion)) return completion;
-        if (const int code = ExecuteStatement(ctx, node.children[2], scratch); code != kCompleted) return code;
+        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
+        if (counter.Real()) {
+            const double value = counter.local->value.real();
+            counter.local->value = counter.adds ? value + counter.amount : value - counter.amount;
+        } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
+            return code;
+        }
     }
 }
 
-int Repeat(RContext& ctx, const RToken& node, RValue& result) {
+int Repeat(RContext& ctx, const ROp& op, RValue& result) {
+    const ROp& counter = op.children[0];
+    const ROp& body = op.children[1];
     RValue count;
-    if (EvaluateExpression(ctx, node.children[0], count) != kCompleted) return kFailed;
-    if (count.isString()) return Fail(ctx, node.children[0].pos, "Repeat count must be a number");
+    if (EvaluateExpression(ctx, counter, count) != kCompleted) return kFailed;
+    if (count.isString()) return Fail(ctx, counter.pos, "Repeat count must be a number");
     const int64_t times = RoundToInt(count.real());
     for (int64_t i = 0; i < times; ++i) {
         int completion = kCompleted;
-        if (LeavesLoop(ExecuteStatement(ctx, node.children[1], result), completion)) return completion;
+        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
     }
     return kCompleted;
 }
 
-int With(RContext& ctx, const RToken& node, RValue& result) {
+int With(RContext& ctx, const ROp& op, RValue& result) {
     RValue target;
-    const RToken& designator = node.children[0];
+    const ROp& designator = op.children[0];
+    const ROp& body = op.children[1];
     if (EvaluateExpression(ctx, designator, target) != kCompleted) return kFailed;
     if (target.isString()) return Fail(ctx, designator.pos, "Object id expected");
     const int64_t v = RoundToInt(target.real());
@@ -435,7 +589,7 @@ int With(RContext& ctx, const RToken& node, RValue& result) {
     auto runFor = [&](CInstance* instance) {
         ctx.self = instance;
         ctx.other = self;
-        const int code = ExecuteStatement(ctx, node.children[1], result);
+        const int code = Step(ctx, body, result);
         ctx.self = self;
         ctx.other = other;
         return !LeavesLoop(code, completion);
@@ -471,38 +625,40 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     return value.text() == label.text();
 }
 
-int Switch(RContext& ctx, const RToken& node, RValue& result) {
+int Switch(RContext& ctx, const ROp& op, RValue& result) {
     RValue value;
-    if (EvaluateExpression(ctx, node.children[0], value) != kCompleted) return kFailed;
-    const int32_t count = node.count();
+    if (EvaluateExpression(ctx, op.children[0], value) != kCompleted) return kFailed;
+    const int32_t count = op.count;
     int32_t start = count;
     for (int32_t i = 1; i < count; ++i) {
-        const RToken& child = node.children[static_cast<size_t>(i)];
-        if (child.kind == kNodeDefault) {
+        const ROp& child = op.children[i];
+        if (child.code == kOpDefault) {
             start = i;
             break;
         }
-        if (child.kind != kNodeCase) continue;
+        if (child.code != kOpCase) continue;
+        const ROp& expression = child.children[0];
         RValue label;
-        if (EvaluateExpression(ctx, child.children[0], label) != kCompleted) return kFailed;
-        if (CaseMatches(value, label)) {
+        const RValue* plain = PeekPlain(ctx, expression);
+        if (!plain) {
+            if (EvaluateExpression(ctx, expression, label) != kCompleted) return kFailed;
+            plain = &label;
+        }
+        if (CaseMatches(value, *plain)) {
             start = i;
             break;
         }
     }
     for (int32_t i = start + 1; i < count; ++i) {
-        const RToken& child = node.children[static_cast<size_t>(i)];
-        if (child.kind == kNodeCase || child.kind == kNodeDefault) continue;
-        const int code = ExecuteStatement(ctx, child, result);
+        const ROp& child = op.children[i];
+        if (child.code == kOpCase || child.code == kOpDefault) continue;
+        const int code = Step(ctx, child, result);
         if (code == kBreakLoop) return kCompleted;
         if (code != kCompleted) return code;
     }
     return kCompleted;
 }
 
-// The argument store is one global set of 16 values that a script call saves, fills
-// and restores. Here each call level has its own set and the store is the current
-// level's, which gives the caller its values back without copying them twice.
 }  // namespace
 
 std::array<RValue, kMaxArguments>& ArgumentStore() {
@@ -516,35 +672,42 @@ bool& ArgumentRelative() {
     return relative;
 }
 
-int EvaluateExpression(RContext& ctx, const RToken& node, RValue& out) {
-    switch (node.access) {
-        case kAccessConstant:
-        case kAccessLocal:
-        case kAccessSelf:
-        case kAccessArgument:
-            if (const RValue* value = PeekPlain(ctx, node)) {
+int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
+    switch (op.code) {
+        case kOpConstant:
+            out = op.value;
+            return kCompleted;
+        case kOpLocal:
+        case kOpSelf:
+        case kOpArgument:
+            if (const RValue* value = PeekPlain(ctx, op)) {
                 out = *value;
                 return kCompleted;
             }
-            return ReadVariable(ctx, node, out);
-        case kAccessBuiltin:
-            if (BuiltinVariableAt(node.op)->getter(ctx.self, 0, out)) return kCompleted;
-            return ReadVariable(ctx, node, out);
-        default:
-            break;
-    }
-    switch (node.kind) {
-        case kNodeVariable:
-        case kNodeFixedVariable:
-            return ReadVariable(ctx, node, out);
-        case kNodeBinary: {
-            const RToken& left = node.children[0];
-            const RToken& right = node.children[1];
+            return ReadVariable(ctx, op, out);
+        case kOpBuiltin:
+            if (BuiltinVariableAt(op.op)->getter(ctx.self, 0, out)) return kCompleted;
+            return ReadVariable(ctx, op, out);
+        case kOpVariable:
+            if (const RValue* value = PeekPlain(ctx, op)) {
+                out = *value;
+                return kCompleted;
+            }
+            return ReadVariable(ctx, op, out);
+        case kOpBinary: {
+            double x = 0;
+            double y = 0;
+            if (OperandReals(ctx, op, x, y)) {
+                if (const char* error = ApplyReals(op.op, x, y, out)) return Fail(ctx, op.children[1].pos, error);
+                return kCompleted;
+            }
+            const ROp& left = op.children[0];
+            const ROp& right = op.children[1];
             RValue leftValue;
             RValue rightValue;
             // The left value is read in place only when evaluating the right one has no
             // side effect that could change it.
-            const RValue* a = right.access != kAccessGeneral ? PeekPlain(ctx, left) : nullptr;
+            const RValue* a = IsPlainValue(right.code) ? PeekPlain(ctx, left) : nullptr;
             if (!a) {
                 if (EvaluateExpression(ctx, left, leftValue) != kCompleted) return kFailed;
                 a = &leftValue;
@@ -554,70 +717,75 @@ int EvaluateExpression(RContext& ctx, const RToken& node, RValue& out) {
                 if (EvaluateExpression(ctx, right, rightValue) != kCompleted) return kFailed;
                 b = &rightValue;
             }
-            if (const char* error = ApplyBinary(node.op, *a, *b, out)) return Fail(ctx, right.pos, error);
+            if (const char* error = ApplyBinary(op.op, *a, *b, out)) return Fail(ctx, right.pos, error);
             return kCompleted;
         }
-        case kNodeUnary: {
+        case kOpUnary: {
+            const ROp& operand = op.children[0];
             RValue a;
-            if (EvaluateExpression(ctx, node.children[0], a) != kCompleted) return kFailed;
-            if (const char* error = ApplyUnary(node.op, a, out)) return Fail(ctx, node.children[0].pos, error);
+            if (EvaluateExpression(ctx, operand, a) != kCompleted) return kFailed;
+            if (const char* error = ApplyUnary(op.op, a, out)) return Fail(ctx, operand.pos, error);
             return kCompleted;
         }
-        case kNodeCall:
-            return Call(ctx, node, out);
+        case kOpCallBuiltin:
+        case kOpCallScript:
+        case kOpCallExtension:
+            return Call(ctx, op, out);
         default:
-            return Fail(ctx, node.pos, "(Sub-)expression expected.");
+            return Fail(ctx, op.pos, "(Sub-)expression expected.");
     }
 }
 
-int ExecuteStatement(RContext& ctx, const RToken& node, RValue& result) {
-    switch (node.kind) {
-        case kNodeBlock:
-            for (const RToken& child : node.children) {
-                if (const int code = ExecuteStatement(ctx, child, result); code != kCompleted) return code;
-            }
-            return kCompleted;
-        case kNodeAssign:
-            return Assign(ctx, node);
-        case kNodeCall:
-            return Call(ctx, node, result);
-        case kNodeIf: {
+int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
+    switch (op.code) {
+        case kOpBlock:
+            return Block(ctx, op, result);
+        case kOpAssign:
+            return Assign(ctx, op);
+        case kOpAssignLocal:
+        case kOpAssignSelf:
+            return AssignDirect(ctx, op);
+        case kOpCallBuiltin:
+        case kOpCallScript:
+        case kOpCallExtension:
+            return Call(ctx, op, result);
+        case kOpIf: {
             bool truth = false;
-            if (Condition(ctx, node.children[0], "Expression expected", truth) != kCompleted) return kFailed;
-            if (truth) return ExecuteStatement(ctx, node.children[1], result);
-            return node.count() > 2 ? ExecuteStatement(ctx, node.children[2], result) : kCompleted;
+            if (Condition(ctx, op.children[0], "Expression expected", truth) != kCompleted) return kFailed;
+            if (truth) return Step(ctx, op.children[1], result);
+            return op.count > 2 ? Step(ctx, op.children[2], result) : kCompleted;
         }
-        case kNodeWhile:
-            return While(ctx, node, result);
-        case kNodeDo:
-            return DoUntil(ctx, node, result);
-        case kNodeFor:
-            return For(ctx, node, result);
-        case kNodeRepeat:
-            return Repeat(ctx, node, result);
-        case kNodeExit:
+        case kOpWhile:
+            return While(ctx, op, result);
+        case kOpDo:
+            return DoUntil(ctx, op, result);
+        case kOpFor:
+            return For(ctx, op, result);
+        case kOpRepeat:
+            return Repeat(ctx, op, result);
+        case kOpExit:
             return kExitCode;
-        case kNodeReturn:
-            return EvaluateExpression(ctx, node.children[0], result) == kCompleted ? kExitCode : kFailed;
-        case kNodeBreak:
+        case kOpReturn:
+            return Return(ctx, op, result);
+        case kOpBreak:
             return kBreakLoop;
-        case kNodeContinue:
+        case kOpContinue:
             return kContinueLoop;
-        case kNodeWith:
-            return With(ctx, node, result);
-        case kNodeSwitch:
-            return Switch(ctx, node, result);
-        case kNodeCase:
-            return Fail(ctx, node.pos, "Case statement only allowed inside switch statement.");
-        case kNodeDefault:
-            return Fail(ctx, node.pos, "Default statement only allowed inside switch statement.");
-        case kNodeVar:
+        case kOpWith:
+            return With(ctx, op, result);
+        case kOpSwitch:
+            return Switch(ctx, op, result);
+        case kOpCase:
+            return Fail(ctx, op.pos, "Case statement only allowed inside switch statement.");
+        case kOpDefault:
+            return Fail(ctx, op.pos, "Default statement only allowed inside switch statement.");
+        case kOpVar:
             return kCompleted;
-        case kNodeGlobalVar:
-            for (const RToken& entry : node.children) MarkGlobal(entry.op);
+        case kOpGlobalVar:
+            for (int k = 0; k < op.count; ++k) MarkGlobal(op.children[k].op);
             return kCompleted;
         default:
-            return Fail(ctx, node.pos, "Statement expected.");
+            return Fail(ctx, op.pos, "Statement expected.");
     }
 }
 
@@ -648,18 +816,33 @@ namespace {
     }
     LocalSlots slots(code.localIds.size());
     RContext ctx{self, other, &code, slots.data(), nullptr};
-    const RToken& root = *code.root;
+    const ROp& root = code.ops[0];
     ++nesting;
     int completion = kCompleted;
     if (code.kind == CCode::kExpression) {
         completion = EvaluateExpression(ctx, root, result);
-    } else if (root.kind == kNodeBlock) {
-        completion = ExecuteStatement(ctx, root, result);
-    } else if (root.kind != kNodeEmptyProgram) {
+    } else if (root.code == kOpBlock) {
+        completion = Block(ctx, root, result);
+    } else if (root.code != kOpEmptyProgram) {
         completion = Fail(ctx, root.pos, "This is not a program.");
     }
     --nesting;
     return completion != kFailed;
+}
+
+// Runs a script with `level` as its argument store; the caller's store comes back after.
+bool RunScript(const RScript& script, CInstance* self, CInstance* other, RValue& result, ArgumentLevel& level) {
+    ArgumentFrames& frames = Frames();
+    ArgumentLevel* const caller = frames.current;
+    frames.current = &level;
+    result = 0.0;
+    const bool ok = Run(self, other, *script.code, result);
+    if (!ok) {
+        result = RValue("ERROR");
+        Errors().text = "In script " + script.name + ":\r" + Errors().text;
+    }
+    frames.current = caller;
+    return ok;
 }
 }  // namespace
 
@@ -685,24 +868,9 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
                 const RValue* args, int argc) {
     const RScript* script = ScriptAt(index);
     if (!script || !script->code) return false;
-    ArgumentFrames& frames = Frames();
-    if (frames.depth + 1 == frames.levels.size()) frames.levels.push_back(std::make_unique<ArgumentLevel>());
-    ArgumentLevel& level = *frames.levels[frames.depth + 1];
-    for (int i = 0; i < argc; ++i) level.values[static_cast<size_t>(i)] = args[i];
-    level.used = argc;
-    ++frames.depth;
-    frames.current = &level;
-    result = 0.0;
-    const bool ok = Run(self, other, *script->code, result);
-    if (!ok) {
-        result = RValue("ERROR");
-        Errors().text = "In script " + script->name + ":\r" + Errors().text;
-    }
-    --frames.depth;
-    frames.current = frames.levels[frames.depth].get();
-    // Leave the level blank for the next call, releasing its strings now.
-    for (int i = 0; i < level.used; ++i) level.values[static_cast<size_t>(i)] = 0.0;
-    return ok;
+    ArgumentSlice slice(argc);
+    for (int i = 0; i < argc; ++i) slice.data()[i] = args[i];
+    return RunScript(*script, self, other, result, slice.level());
 }
 
 }  // namespace quillon

@@ -1,5 +1,5 @@
 // The interpreter: runs a compiled CCode on a self and an other instance by walking
-// its tree. Statements return a completion code; expressions are evaluated strictly
+// its lowered operations (Code_Lower). Statements return a completion code; expressions are evaluated strictly
 // left to right with no short-circuit. Every run-time error is recorded (Code_Error)
 // at the node concerned and unwinds the whole execution.
 #pragma once
@@ -16,7 +16,7 @@ namespace quillon {
 
 class CCode;
 class CInstance;
-struct RToken;
+struct ROp;
 
 // Completion codes of statements.
 enum Completion : int {
@@ -51,8 +51,8 @@ bool ExecuteCodeValue(CInstance* self, CInstance* other, const CCode& code, RVal
 bool CallScript(int index, CInstance* self, CInstance* other, RValue& result,
                 const RValue* args, int argc);
 
-int EvaluateExpression(RContext& context, const RToken& node, RValue& result);
-int ExecuteStatement(RContext& context, const RToken& node, RValue& result);
+int EvaluateExpression(RContext& context, const ROp& op, RValue& result);
+int ExecuteStatement(RContext& context, const ROp& op, RValue& result);
 
 // The 16 script arguments (argument0 ... argument15) and the relative flag.
 std::array<RValue, kMaxArguments>& ArgumentStore();

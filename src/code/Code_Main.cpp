@@ -72,6 +72,7 @@ bool Compile(CCode& code) {
         code.constant = root->value;
         code.kind = CCode::kConstant;
     }
+    Lower(*root, code.ops);
     code.root = std::move(root);
     code.localIds = std::move(localIds);
     code.compiled = true;

@@ -1,6 +1,6 @@
 // CCode: one piece of script code (a program or an expression), compiled once by the
-// four phases (lexer, resolution, parser, tree pass) and then run by the interpreter
-// any number of times. The source is kept scrambled in memory.
+// four phases (lexer, resolution, parser, tree pass), lowered into a flat array of
+// operations and then run by the interpreter any number of times. The source is kept scrambled in memory.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "code/Code_Lower.h"
 #include "code/Code_Phase3.h"
 #include "code/RValue.h"
 
@@ -31,6 +32,7 @@ public:
     bool compiled = false;
     std::string source;  // scrambled
     std::unique_ptr<RToken> root;
+    std::vector<ROp> ops;  // the tree laid out for the interpreter, root first
     RValue constant;  // the value of a kConstant code
     // The variable id of each local slot: `var` locals and `local.` names, numbered by
     // the tree pass so that the interpreter reaches them without a search.

@@ -20,7 +20,7 @@ constexpr double kCompareEpsilon = 1e-13;
 inline bool IsComparison(int32_t op) { return (op >= kTokLess && op <= kTokGreater) || op == kTokAssign; }
 
 // The truth of a comparison whose operands differ by d (a - b, or the string order).
-inline bool Compare(int32_t op, double d) {
+[[gnu::always_inline]] inline bool Compare(int32_t op, double d) {
     switch (op) {
         case kTokLess: return d < -kCompareEpsilon;
         case kTokLessEqual: return d <= kCompareEpsilon;
@@ -36,19 +36,20 @@ const char* ApplyUnary(int32_t op, const RValue& operand, RValue& out);
 const char* ApplyBinaryMixed(int32_t op, const RValue& a, const RValue& b, RValue& out);
 const char* ApplyBinaryReals(int32_t op, double a, double b, RValue& out);
 
-inline const char* ApplyBinary(int32_t op, const RValue& a, const RValue& b, RValue& out) {
-    if (a.isReal() && b.isReal()) {
-        const double x = a.real();
-        const double y = b.real();
-        // The hottest operators first; everything else goes through one switch.
-        switch (op) {
-            case kTokPlus: out = x + y; return nullptr;
-            case kTokMinus: out = x - y; return nullptr;
-            case kTokTimes: out = x * y; return nullptr;
-            case kTokLess: out = Compare(kTokLess, x - y) ? 1.0 : 0.0; return nullptr;
-            default: return ApplyBinaryReals(op, x, y, out);
-        }
+// A binary operator on two reals.
+inline const char* ApplyReals(int32_t op, double x, double y, RValue& out) {
+    // The hottest operators first; everything else goes through one switch.
+    switch (op) {
+        case kTokPlus: out = x + y; return nullptr;
+        case kTokMinus: out = x - y; return nullptr;
+        case kTokTimes: out = x * y; return nullptr;
+        case kTokLess: out = Compare(kTokLess, x - y) ? 1.0 : 0.0; return nullptr;
+        default: return ApplyBinaryReals(op, x, y, out);
     }
+}
+
+inline const char* ApplyBinary(int32_t op, const RValue& a, const RValue& b, RValue& out) {
+    if (a.isReal() && b.isReal()) return ApplyReals(op, a.real(), b.real(), out);
     return ApplyBinaryMixed(op, a, b, out);
 }
 

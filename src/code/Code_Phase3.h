@@ -54,8 +54,6 @@ struct RToken {
     int32_t slot = -1;
     // Set by the tree pass: how the interpreter reaches the value without a search.
     uint8_t access = 0;  // an AccessKind
-    // Where the variable was last found in an instance's list (a lookup hint only).
-    mutable int32_t hint = 0;
 
     int32_t count() const { return static_cast<int32_t>(children.size()); }
 };

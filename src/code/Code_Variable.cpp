@@ -73,6 +73,8 @@ std::string VariableName(int32_t id) {
     return slot < Users().names.size() ? Users().names[slot] : "<unknown variable>";
 }
 
+void ResetUserVariables() { Users() = UserNames{}; }
+
 bool ReadInstanceVariable(CInstance* instance, int32_t id, int64_t index, RValue& out) {
     if (id >= kFirstUserVariable) return instance->locals.GetValue(id, index, out);
     const RBuiltinVariable* builtin = BuiltinVariableAt(id);

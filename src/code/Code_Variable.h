@@ -2,7 +2,8 @@
 //
 // Every variable name in any compiled code gets an id: a built-in variable's index
 // (below 500), or 100000 + the position of the name among the user variable names,
-// assigned on first sight and never forgotten during a run.
+// assigned on first sight and never forgotten during a run (only a reset of every store,
+// which also drops the variables and instances that used them, forgets the names).
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,8 @@ const std::vector<RBuiltinVariable>& BuiltinVariables();
 // The id of a name: built-in if there is one, else the user id (new on first sight).
 int32_t VariableId(std::string_view name);
 std::string VariableName(int32_t id);
+// Forgets every user variable name; the next new name gets the first user id again.
+void ResetUserVariables();
 
 // Variable access in a scope (-1 self, -2 other, -3 all, -4 noone, -5 global, -6
 // unspecified, -7 local, an object index or an instance id). A failed read is an

@@ -241,4 +241,6 @@ const CCode* TriggerCondition(int32_t index) {
                                                                        : nullptr;
 }
 
+void ResetCompiledCode() { Store() = CompiledStore{}; }
+
 }  // namespace quillon

@@ -40,4 +40,7 @@ void InstallResourceNameFinder();
 // The compiled condition of a trigger, or null (no trigger or nothing compiled).
 const CCode* TriggerCondition(int32_t index);
 
+// Forgets the compiled scripts and trigger conditions, as before any game was prepared.
+void ResetCompiledCode();
+
 }  // namespace quillon

@@ -41,7 +41,7 @@ void RValue::Append(std::string_view tail) {
     str_->data[length] = '\0';
 }
 
-int64_t RoundToInt(double value) noexcept {
+int64_t RoundToNearestEven(double value) noexcept {
     if (std::isnan(value)) return 0;
     if (value >= 9.2e18) return INT64_MAX;
     if (value <= -9.2e18) return INT64_MIN;

@@ -99,8 +99,18 @@ private:
 
 static_assert(sizeof(RValue) == 16, "RValue must stay small");
 
+// RoundToInt for any value: NaN gives 0, values beyond the 64-bit range its limits.
+int64_t RoundToNearestEven(double value) noexcept;
+
 // Rounds to the nearest integer with halves to the even neighbour, as the language
-// does wherever a real is used as an integer.
-int64_t RoundToInt(double value) noexcept;
+// does wherever a real is used as an integer. Inline for the usual whole numbers
+// (array indices, counters), which need no rounding.
+inline int64_t RoundToInt(double value) noexcept {
+    if (value > -9.2e18 && value < 9.2e18) {
+        const auto whole = static_cast<int64_t>(value);
+        if (static_cast<double>(whole) == value) return whole;
+    }
+    return RoundToNearestEven(value);
+}
 
 }  // namespace quillon

@@ -17,14 +17,6 @@ CVariableList& GlobalList() {
 }
 }  // namespace
 
-const RValue* RVariable::Element(int64_t index) const {
-    if (index == 0) return &value;
-    const size_t row = static_cast<size_t>(index / kArrayDimension);
-    const size_t column = static_cast<size_t>(index % kArrayDimension);
-    if (row >= array.size() || column >= array[row].size()) return nullptr;
-    return &array[row][column];
-}
-
 RValue& RVariable::ElementForWrite(int64_t index) {
     if (index == 0) return value;
     const size_t row = static_cast<size_t>(index / kArrayDimension);

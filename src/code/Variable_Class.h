@@ -25,7 +25,15 @@ struct RVariable {
     std::vector<std::vector<RValue>> array;  // rows; element (0,0) lives in `value`
 
     // The element at a flat index, or null when the row or column does not exist.
-    const RValue* Element(int64_t index) const;
+    const RValue* Element(int64_t index) const {
+        return Element(static_cast<size_t>(index / kArrayDimension), static_cast<size_t>(index % kArrayDimension));
+    }
+    // The same by row and column.
+    const RValue* Element(size_t row, size_t column) const {
+        if (row == 0 && column == 0) return &value;
+        if (row >= array.size() || column >= array[row].size()) return nullptr;
+        return &array[row][column];
+    }
     RValue* Element(int64_t index) {
         return const_cast<RValue*>(static_cast<const RVariable*>(this)->Element(index));
     }

@@ -1,5 +1,7 @@
 #include "library/Function_Resource.h"
 
+#include "debug/Code_Error.h"
+#include "platform/Platform_Path.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
@@ -9,6 +11,7 @@
 #include "resources/Sound_Main.h"
 #include "resources/Sprite_Main.h"
 #include "resources/TimeLine_Main.h"
+#include "sound/Sound_DirectX.h"
 
 namespace quillon {
 
@@ -17,6 +20,40 @@ namespace {
 int64_t Index(const RValue& value) { return RoundToInt(value.real()); }
 
 double Flag(bool value) { return value ? 1 : 0; }
+
+const char* const kMessageReplaceNoSound = "Trying to replace non-existing sound.";
+const char* const kMessageDeleteNoSound = "Trying to delete non-existing sound.";
+
+void SoundDiscard(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (CSound* sound = Sounds().Get(Index(args[0]))) {
+        FreeSample(sound->sample);
+        sound->sample = -1;
+    }
+}
+
+void SoundRestore(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (CSound* sound = Sounds().Get(Index(args[0]))) PrepareSound(*sound);
+}
+
+void SoundAdd(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = double(AddSound(platform::ResolvePath(args[0].text()), int32_t(Index(args[1])), args[2].truth()));
+}
+
+void SoundReplace(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (!Sounds().Exists(Index(args[0]))) {
+        ReportRuntimeError(kMessageReplaceNoSound, false);
+        return;
+    }
+    result = Flag(ReplaceSound(Index(args[0]), platform::ResolvePath(args[1].text()), int32_t(Index(args[2])), args[3].truth()));
+}
+
+void SoundDelete(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (!Sounds().Exists(Index(args[0]))) {
+        ReportRuntimeError(kMessageDeleteNoSound, false);
+        return;
+    }
+    result = Flag(DeleteSound(Index(args[0])));
+}
 
 // `List` is the accessor of a resource list (Sprites, Backgrounds, ...).
 template <auto List>
@@ -104,6 +141,11 @@ const FunctionDef kResourceFunctions[] = {
     {"sound_name", ResourceName<Sounds>, 1},
     {"sound_get_kind", ResourceNumber<Sounds, [](const CSound& s) { return double(s.kind); }>, 1},
     {"sound_get_preload", ResourceNumber<Sounds, [](const CSound& s) { return Flag(s.preload); }>, 1},
+    {"sound_discard", SoundDiscard, 1},
+    {"sound_restore", SoundRestore, 1},
+    {"sound_add", SoundAdd, 3},
+    {"sound_replace", SoundReplace, 4},
+    {"sound_delete", SoundDelete, 1},
 
     {"font_exists", ResourceExists<Fonts>, 1},
     {"font_get_name", ResourceName<Fonts>, 1},

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/Message_Box.h"
+#include "platform/Platform_Audio.h"
 #include "platform/Platform_Clipboard.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Window.h"
@@ -10,7 +11,10 @@
 namespace quillon::platform {
 
 namespace {
-Backend Headless() { return Backend{false, &HeadlessMessageBoxes(), &MemoryClipboard(), &HeadlessWindows()}; }
+Backend Headless() {
+    return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
+                   .windows = &HeadlessWindows(), .audio = &NullAudio()};
+}
 
 Backend& Active() {
     static Backend backend = Headless();
@@ -35,8 +39,9 @@ void ChooseBackend(bool headless) {
         return;
     }
     if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    Active() = Backend{true, &DesktopMessageBoxes(), video ? &DesktopClipboard() : &MemoryClipboard(),
-                       &DesktopWindows()};
+    Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
+                       .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
+                       .audio = &DeviceAudio()};
 }
 
 void SetProcessPriority(int level) {

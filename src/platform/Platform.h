@@ -13,7 +13,6 @@ namespace quillon::platform {
 class Clipboard;
 class MessageBoxes;
 class WindowSystem;
-// Services still to come; their slots stay empty until they are built.
 class Audio;
 
 struct Backend {

@@ -57,6 +57,19 @@ public:
         items_.clear();
         names_.clear();
     }
+    // Removes the last slot, as a failed addition does.
+    void RemoveLast() {
+        if (items_.empty()) return;
+        items_.pop_back();
+        names_.pop_back();
+    }
+    // Empties a slot and drops its name; false when there is no resource there.
+    bool Delete(int64_t index) {
+        if (!Exists(index)) return false;
+        items_[static_cast<size_t>(index)].reset();
+        names_[static_cast<size_t>(index)].clear();
+        return true;
+    }
     // Appends a slot; a null item makes it empty (and its name is dropped).
     void Append(std::string name, std::unique_ptr<T> item) {
         names_.push_back(item ? std::move(name) : std::string());

@@ -254,6 +254,8 @@ void BuildEventTables() {
     }
 }
 
+void ResetEventTables() { Tables() = {}; }
+
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number) {
     if (!self) return;

@@ -20,6 +20,8 @@ constexpr int32_t kTimeLineEventType = 100000;
 // Builds the tables from the objects: for every event type and number, the ascending
 // object indices whose object or an ancestor has that event with an action.
 void BuildEventTables();
+// Empties the tables, as before any game was started.
+void ResetEventTables();
 
 // True when the object or an ancestor has the event with at least one action.
 bool ObjectHasEvent(int32_t object, int32_t type, int32_t number);

@@ -24,6 +24,7 @@
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
+#include "sound/Sound_DirectX.h"
 
 namespace quillon {
 
@@ -293,6 +294,7 @@ void RunGame() {
         } catch (const std::exception&) {
             // A step that fails unexpectedly is dropped; the game goes on.
         }
+        UpdateSound();
         ++stepsRun;
         if (control.max_steps && stepsRun >= *control.max_steps) RequestChange(kChangeEndGame);
         if (platform::StopRequested()) RequestChange(kChangeEndGame);

@@ -147,6 +147,31 @@ TEST_F(Interpreter, ScriptsKeepTheCallersArguments) {
     });
 }
 
+// Counters, sums, tests and array reads on `var` locals and arguments are read in
+// place; whenever an operand is not a real or not there, the general rules apply.
+TEST_F(Interpreter, InPlaceOperandsKeepTheGeneralRules) {
+    DefineScript("below", "return argument0 < argument1");
+    RunCases({
+        {"var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i == 3) continue; if (i == 6) break; s += i; } show(s, i)",
+         "12 6", ""},
+        {"var i, n; n = 0; for (i = 0; i < 0.3; i += 0.1) n += 1; show(n)", "3", ""},
+        {"var i, s; s = 0; for (i = 5; i >= 0; i -= 2) s = s * 10 + i; show(s, i)", "531 -1", ""},
+        {"var i, n; n = 0; for (i = 0; i < 5; i += 1) if (n == 1) i = 'x'; else n += 1", "",
+         "Wrong type of arguments to +."},
+        {"var i, m; m = 5; for (i = 0; i < m; i += 1) m = 'x'", "", "Cannot compare arguments."},
+        {"var i, k; for (k = 0; i < 3; i += 1) {}", "", "Unknown variable i"},
+        {"var s, t; s = 'a'; t = 1; s += t", "", "Wrong type of arguments to +."},
+        {"var s, t; s = 'a'; t = 'b'; s += t; s += s; show(s, s < t)", "abab 1", ""},
+        {"var s; s -= 1", "", "Unknown variable s"},
+        {"var a, i; a[2] = 7; i = 2; show(a[i], a[0, i])", "7 7", ""},
+        {"var a, i; a[2] = 7; i = 3; x = a[i]", "", "Unknown variable a or array index out of bounds"},
+        {"var a, i; a[2] = 7; i = -1; x = a[i]", "", "Negative array index"},
+        {"var a, i; a[2] = 7; i = 'x'; x = a[1, i]", "", "Wrong type of array index"},
+        {"show(below(1, 2), below(2, 1))", "1 0", ""},
+        {"x = below('a', 1)", "", "Cannot compare arguments."},
+    });
+}
+
 TEST_F(Interpreter, ScriptFailureNamesTheScripts) {
     DefineScript("inner", "x = 'a' - yy");
     DefineScript("outer", "inner()");

@@ -199,7 +199,6 @@ TEST_F(Registry, ResourceNamesComeBeforeConstants) {
 TEST_F(Registry, GameConstants) {
     const int before = ConstantCount();
     std::string message;
-    // The constant table never shrinks, so these names are used by no other test.
     ASSERT_TRUE(DefineGameConstants({{" gcA", "5"}, {"gcB", "gcA * 2"}, {"gcT", "'t' + 't'"}}, message));
     EXPECT_EQ(RunCode("show(gcA, gcB, gcT)").Output(), "5 10 tt");
     EXPECT_EQ(ConstantCount(), before + 3);

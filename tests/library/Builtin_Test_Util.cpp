@@ -4,13 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Runner_Form.h"
-#include "code/Code_Function.h"
-#include "debug/Code_Error.h"
-#include "library/Function_File.h"
 #include "platform/Platform_Registry.h"
-#include "runner/DataNew_Class.h"
-#include "runner/Option_Main.h"
+#include "support/Store_Reset.h"
 
 namespace quillon::test {
 
@@ -34,24 +29,13 @@ void BuiltinTest::SetUp() {
     std::filesystem::current_path(folder_);
     setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     platform::CloseUserRegistry();
-    ClearErrors();
+    RegisterBuiltins();
+    ResetStores(ResetScope::kAll);
 }
 
 void BuiltinTest::TearDown() {
-    SecureMode() = false;
-    FileContext() = FileFunctionContext{};
-    Runner().game_id = 0;
-    IncludedFiles().clear();
-    for (int id = 1; id <= 32; ++id) {
-        Call("file_text_close", {RValue(id)});
-        Call("file_bin_close", {RValue(id)});  // reports only that a free slot is not open
-    }
-    Call("file_close");
-    Call("ini_close");
-    Call("file_find_close");
-    Call("registry_set_root", {RValue(0.0)});
+    ResetStores(ResetScope::kAll);
     platform::CloseUserRegistry();
-    ClearErrors();
     std::filesystem::current_path(previous_);
     std::error_code error;
     std::filesystem::remove_all(folder_, error);

@@ -41,8 +41,8 @@ private:
 };
 
 // Each test runs in a new empty folder (the working directory) with XDG_DATA_HOME at
-// <folder>/data; afterwards every file slot, the INI file, the search, the registry store
-// and secure mode are back at their start state.
+// <folder>/data; before and after it every store is at its fresh state (the reset point:
+// files closed, settings, errors ...) and the user registry is closed.
 class BuiltinTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -2,9 +2,11 @@
 // and what the game did shows in its exit status and its error reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 #include "runtime/Game_Fixture.h"
+#include "sound/Sound_Fixture.h"
 #include "support/Run_Program.h"
 
 namespace quillon {
@@ -153,6 +155,25 @@ TEST(HeadlessRun, ErrorsAreNotShownWhenTheGameSaysSo) {
     settings.display_errors = false;
     const Outcome o = Play(SlowGame({CodeEvent(3, 0, "m = q")}), {"--max-steps", "5"}, settings);
     EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+}
+
+// Headless, sounds play on OpenAL Soft's null output: no device message, and a sound
+// counts as playing until its length has passed, overlapping plays included.
+TEST(HeadlessRun, SoundsPlayOnTheNullOutputForTheirLength) {
+    pack::GameResources game = test::Game(
+        {test::Object({CodeEvent(0, 0, "sound_play(0); sound_play(0); show_debug_message(string(sound_isplaying(0)))"),
+                       CodeEvent(3, 0, "if (!sound_isplaying(0)) { show_debug_message('ended'); game_end() }")})},
+        {test::Room({0})});
+    pack::SoundRecord sound;
+    sound.extension = ".wav";
+    sound.data = test::SquareWav(0.3, 0.25);
+    game.sounds.slots.push_back(pack::Named<pack::SoundRecord>{"snd_beep", sound});
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = Play(game, {});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "1\nended\n");
     EXPECT_EQ(o.err, "");
 }
 

@@ -1,0 +1,120 @@
+#include "library/Function_Sound.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "debug/Code_Error.h"
+#include "platform/Platform_Path.h"
+#include "resources/Sound_Main.h"
+#include "sound/Sound_DirectX.h"
+
+namespace quillon {
+
+namespace {
+
+// The sample of the sound named by the argument, or -1 after reporting that it does not
+// exist.
+int SampleOf(const RValue& snd) {
+    CSound* sound = Sounds().Get(RoundToInt(snd.real()));
+    if (sound == nullptr) {
+        ReportRuntimeError(kMessageNoSound, false);
+        return -1;
+    }
+    return SampleOfSound(*sound);
+}
+
+int Milliseconds(const RValue& value) { return int(std::clamp<int64_t>(RoundToInt(value.real()), 0, INT32_MAX)); }
+
+void F_SoundPlay(CInstance*, CInstance*, int, RValue* args, RValue&) { PlaySample(SampleOf(args[0]), false); }
+
+void F_SoundLoop(CInstance*, CInstance*, int, RValue* args, RValue&) { PlaySample(SampleOf(args[0]), true); }
+
+void F_SoundStop(CInstance*, CInstance*, int, RValue* args, RValue&) { StopSample(SampleOf(args[0])); }
+
+void F_SoundStopAll(CInstance*, CInstance*, int, RValue*, RValue&) { StopAllSamples(); }
+
+void F_SoundIsPlaying(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CSound* sound = Sounds().Get(RoundToInt(args[0].real()));
+    result = sound != nullptr && IsSamplePlaying(SampleOfSound(*sound)) ? 1.0 : 0.0;
+}
+
+void F_SoundVolume(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleVolume(SampleOf(args[0]), 0, args[1].real());
+}
+
+void F_SoundFade(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleVolume(SampleOf(args[0]), Milliseconds(args[2]), args[1].real());
+}
+
+void F_SoundPan(CInstance*, CInstance*, int, RValue* args, RValue&) { SetSamplePan(SampleOf(args[0]), args[1].real()); }
+
+void F_SoundGlobalVolume(CInstance*, CInstance*, int, RValue* args, RValue&) { SetGlobalVolume(args[0].real()); }
+
+void F_SoundBackgroundTempo(CInstance*, CInstance*, int, RValue* args, RValue&) { SetMusicTempo(args[0].real()); }
+
+void F_SoundSetSearchDirectory(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSearchDirectory(platform::ResolvePath(args[0].text()));
+}
+
+void F_Sound3DPosition(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSamplePosition(SampleOf(args[0]), args[1].real(), args[2].real(), args[3].real());
+}
+
+void F_Sound3DVelocity(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleVelocity(SampleOf(args[0]), args[1].real(), args[2].real(), args[3].real());
+}
+
+void F_Sound3DDistance(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleDistance(SampleOf(args[0]), args[1].real(), args[2].real());
+}
+
+void F_Sound3DCone(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleCone(SampleOf(args[0]), args[1].real(), args[2].real(), args[3].real(), args[4].real(), args[5].real(),
+                  args[6].real());
+}
+
+void F_SoundEffectSet(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    SetSampleEffects(SampleOf(args[0]), int32_t(RoundToInt(args[1].real())));
+}
+
+// The effect parameter functions share one body: the sound, then the effect's values.
+template <platform::AudioEffect Kind>
+void F_SoundEffectParameters(CInstance*, CInstance*, int argc, RValue* args, RValue&) {
+    const int slot = SampleOf(args[0]);
+    std::vector<double> values;
+    for (int i = 1; i < argc; ++i) values.push_back(args[i].real());
+    SetSampleEffectParameters(slot, Kind, values);
+}
+
+const FunctionDef kSoundFunctions[] = {
+    {"sound_play", F_SoundPlay, 1},
+    {"sound_loop", F_SoundLoop, 1},
+    {"sound_stop", F_SoundStop, 1},
+    {"sound_stop_all", F_SoundStopAll, 0},
+    {"sound_isplaying", F_SoundIsPlaying, 1},
+    {"sound_volume", F_SoundVolume, 2},
+    {"sound_fade", F_SoundFade, 3},
+    {"sound_pan", F_SoundPan, 2},
+    {"sound_global_volume", F_SoundGlobalVolume, 1},
+    {"sound_background_tempo", F_SoundBackgroundTempo, 1},
+    {"sound_set_search_directory", F_SoundSetSearchDirectory, 1},
+    {"sound_effect_set", F_SoundEffectSet, 2},
+    {"sound_effect_chorus", F_SoundEffectParameters<platform::AudioEffect::Chorus>, 8},
+    {"sound_effect_echo", F_SoundEffectParameters<platform::AudioEffect::Echo>, 6},
+    {"sound_effect_flanger", F_SoundEffectParameters<platform::AudioEffect::Flanger>, 8},
+    {"sound_effect_gargle", F_SoundEffectParameters<platform::AudioEffect::RingModulator>, 3},
+    {"sound_effect_reverb", F_SoundEffectParameters<platform::AudioEffect::Reverb>, 5},
+    {"sound_effect_compressor", F_SoundEffectParameters<platform::AudioEffect::Compressor>, 7},
+    {"sound_effect_equalizer", F_SoundEffectParameters<platform::AudioEffect::Equalizer>, 4},
+    {"sound_3d_set_sound_position", F_Sound3DPosition, 4},
+    {"sound_3d_set_sound_velocity", F_Sound3DVelocity, 4},
+    {"sound_3d_set_sound_distance", F_Sound3DDistance, 3},
+    {"sound_3d_set_sound_cone", F_Sound3DCone, 7},
+};
+
+}  // namespace
+
+std::span<const FunctionDef> SoundFunctions() { return kSoundFunctions; }
+
+}  // namespace quillon

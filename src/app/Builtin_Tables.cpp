@@ -32,7 +32,11 @@
 #include "runner/Help_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
+#include "runtime/Function_Action.h"
 #include "runtime/Function_Instance.h"
+#include "runtime/Motion_Grid.h"
+#include "runtime/Motion_Potential.h"
+#include "runtime/Run_Handle_Collision.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
@@ -56,7 +60,12 @@ void RegisterBuiltins() {
         AddFunctions(InstanceFunctions());
         AddFunctions(GraphicsFunctions());
         AddFunctions(RoomDrawFunctions());
+        AddFunctions(ActionFunctions(RandomDraw));
+        AddFunctions(CollisionFunctions());
+        AddFunctions(PathFunctions());
+        AddFunctions(GridFunctions());
     }
+    SetRandomDraw(RandomDraw);
     if (BuiltinVariables().empty()) {
         RegisterBuiltinVariables();
         RegisterInstanceVariables();
@@ -69,6 +78,7 @@ void RegisterBuiltins() {
 void RegisterStores() {
     // Renewed by every game start and game_restart.
     AddStore(ResetScope::kGameStart, RandomizeSeed);
+    AddStore(ResetScope::kGameStart, ResetMotionState);
 
     // Every other store of the game, in reset order: what runs first goes first.
     AddStore(ResetScope::kAll, ResetRooms);

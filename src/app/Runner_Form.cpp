@@ -6,6 +6,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Event_Action.h"
+#include "debug/Code_Error.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Message_Box.h"
 #include "platform/Platform.h"
@@ -199,10 +200,17 @@ bool LoadAndRun(const fs::path& gameFile) {
     }
     try {
         if (!PrepareGame()) return false;
-        RunGame();
     } catch (const std::exception&) {
         ShowStartupError(kUnexpected);
         return false;
+    }
+    try {
+        RunGame();
+    } catch (const std::exception&) {
+        // Once the game runs, a failure such as running out of memory ends it as a fatal
+        // error does: start-up itself succeeded.
+        ShowStartupError(kUnexpected);
+        Errors().aborting = true;
     }
     return true;
 }

@@ -1,8 +1,8 @@
 // The spine of the runner: from finding the game data to the end of the run.
 //
 // LoadAndRun reads the game (ReadGameFile → ReadGameData → LoadResources), prepares it
-// (PrepareGame) and runs it; every failure shows its fixed message and makes it
-// return false.
+// (PrepareGame) and runs it; every failure shows its fixed message, and a failure
+// before the game runs makes it return false.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,8 @@ bool ReadGameData(CStream& stream);
 bool LoadResources(CStream& stream);
 bool PrepareGame();
 
-// Reads, prepares and runs the game; false when the runner must end at once.
+// Reads, prepares and runs the game; false when start-up failed. A failure while the
+// game runs shows its message and sets Errors().aborting, as a fatal error does.
 bool LoadAndRun(const std::filesystem::path& gameFile);
 
 // After a run: releases what the game acquired and removes the included files marked

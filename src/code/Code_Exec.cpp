@@ -309,6 +309,9 @@ int CompoundOperator(int32_t assignOp) {
     }
     // Appending to an unshared string grows it in place: `s += t` in a loop stays linear.
     if (op.op == kTokAddAssign && current.isString() && value.isString()) {
+        if (!FitsString(current.text().size(), value.text().size())) {
+            return Fail(ctx, op.children[1].pos, kStringTooLong);
+        }
         current.Append(value.text());
         return kCompleted;
     }

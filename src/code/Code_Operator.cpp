@@ -1,13 +1,12 @@
 #include "code/Code_Operator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace quillon {
 
 namespace {
-constexpr double kMaxStringLength = 0x7FFFFFFF;
-
 double Truth(bool value) { return value ? 1.0 : 0.0; }
 
 const char* KindError(int32_t op) {
@@ -91,6 +90,7 @@ const char* ApplyBinaryReals(int32_t op, double a, double b, RValue& out) {
 const char* ApplyBinaryMixed(int32_t op, const RValue& a, const RValue& b, RValue& out) {
     if (a.isString() && b.isString()) {
         if (op == kTokPlus) {
+            if (!FitsString(a.text().size(), b.text().size())) return kStringTooLong;
             std::string joined;
             joined.reserve(a.text().size() + b.text().size());
             joined.append(a.text()).append(b.text());
@@ -105,18 +105,10 @@ const char* ApplyBinaryMixed(int32_t op, const RValue& a, const RValue& b, RValu
         return KindError(op);
     }
     if (op == kTokTimes && a.isReal() && b.isString()) {
-        const int64_t times = RoundToInt(a.real());
+        const int64_t times = std::max<int64_t>(RoundToInt(a.real()), 0);
         const std::string_view piece = b.text();
-        std::string repeated;
-        // The value's length is 32-bit; a larger result is refused rather than wrapped.
-        if (times > 0 && static_cast<double>(piece.size()) * static_cast<double>(times) > kMaxStringLength) {
-            return "String too long.";
-        }
-        if (times > 0) {
-            repeated.reserve(piece.size() * static_cast<size_t>(times));
-            for (int64_t i = 0; i < times; ++i) repeated.append(piece);
-        }
-        out = RValue(repeated);
+        if (!piece.empty() && static_cast<uint64_t>(times) > kMaxStringLength / piece.size()) return kStringTooLong;
+        out = RValue::Repeated(piece, static_cast<size_t>(times));
         return nullptr;
     }
     return KindError(op);

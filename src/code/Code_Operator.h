@@ -13,6 +13,9 @@
 
 namespace quillon {
 
+// The error of an operation whose string result would exceed kMaxStringLength.
+inline constexpr const char* kStringTooLong = "String too long.";
+
 // Reals that differ by less than this compare equal.
 constexpr double kCompareEpsilon = 1e-13;
 

@@ -48,11 +48,7 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& action, RVal
     } else if (id >= kScriptIdBase) {
         // A failing script is reported here as the library's script-calling functions
         // do, so that its error is not lost.
-        if (!CallScript(id - kScriptIdBase, self, other, result, args.data(), argc) && ErrorFlag()) {
-            const std::string text = Errors().text;
-            ClearErrorFlag();
-            ReportRuntimeError(text, false);
-        }
+        CallScriptReport(id - kScriptIdBase, self, other, result, args.data(), argc);
     } else if (id >= 0 && static_cast<size_t>(id) < BuiltinFunctions().size()) {
         BuiltinFunctions()[static_cast<size_t>(id)].handler(self, other, argc, args.data(), result);
     }
@@ -178,6 +174,16 @@ bool AskAction(CInstance* self, CInstance* other, const CAction& action) {
     RunAction(self, other, action, result);
     const bool yes = !result.isString() && result.real() >= 0.5;
     return yes != action.is_not;
+}
+
+bool CallScriptReport(int index, CInstance* self, CInstance* other, RValue& result, const RValue* args, int argc) {
+    if (CallScript(index, self, other, result, args, argc)) return true;
+    if (ErrorFlag()) {
+        const std::string text = Errors().text;
+        ClearErrorFlag();
+        ReportRuntimeError(text, false);
+    }
+    return false;
 }
 
 bool CompileScripts() {

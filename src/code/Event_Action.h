@@ -24,6 +24,10 @@ void RunAction(CInstance* self, CInstance* other, const CAction& action, RValue&
 // Runs a question action: true when the result is a real >= 0.5, inverted by `not`.
 bool AskAction(CInstance* self, CInstance* other, const CAction& action);
 
+// Runs script `index` as the library's script-calling functions do: a run-time error in
+// it is reported once it has returned. False when it failed or names no script.
+bool CallScriptReport(int index, CInstance* self, CInstance* other, RValue& result, const RValue* args, int argc);
+
 // The compile steps of game preparation; each reports its own fatal error and gives
 // false at the first failure. Actions: variable and code actions become code, the code
 // is compiled as a program and each argument becomes a constant or a compiled

@@ -13,15 +13,33 @@ RValue::SharedString* RValue::Allocate(size_t capacity) {
     auto* shared = static_cast<SharedString*>(memory);
     shared->refs = 1;
     shared->length = 0;
-    shared->capacity = static_cast<uint32_t>(capacity);
+    shared->capacity = capacity;
     return shared;
 }
 
 RValue::RValue(std::string_view text) : kind_(kString) {
     str_ = Allocate(text.size());
-    str_->length = static_cast<uint32_t>(text.size());
+    str_->length = text.size();
     if (!text.empty()) std::memcpy(str_->data, text.data(), text.size());
     str_->data[text.size()] = '\0';
+}
+
+RValue RValue::Repeated(std::string_view piece, size_t times) {
+    RValue value;
+    const size_t length = piece.size() * times;
+    value.kind_ = kString;
+    value.str_ = Allocate(length);
+    value.str_->length = length;
+    value.str_->data[length] = '\0';
+    if (length == 0) return value;
+    // Copy the piece once, then double what is there.
+    std::memcpy(value.str_->data, piece.data(), piece.size());
+    for (size_t done = piece.size(); done < length;) {
+        const size_t chunk = std::min(done, length - done);
+        std::memcpy(value.str_->data + done, value.str_->data, chunk);
+        done += chunk;
+    }
+    return value;
 }
 
 void RValue::Append(std::string_view tail) {
@@ -37,7 +55,7 @@ void RValue::Append(std::string_view tail) {
         kind_ = kString;
         str_ = grown;
     }
-    str_->length = static_cast<uint32_t>(length);
+    str_->length = length;
     str_->data[length] = '\0';
 }
 

@@ -12,6 +12,19 @@
 
 namespace quillon {
 
+// The longest string the language holds: the saved forms (saved games, data-structure
+// strings, variable lists) store a length as an int32. Whatever builds a string checks
+// its result against this before building it. The fuzz build (fuzz/README.md) holds 16 MB
+// at most, so that one input cannot spend seconds building a legal 2 GB string.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr size_t kMaxStringLength = size_t(1) << 24;
+#else
+inline constexpr size_t kMaxStringLength = 0x7FFFFFFF;
+#endif
+
+// Whether strings of lengths a and b joined stay within kMaxStringLength.
+inline bool FitsString(size_t a, size_t b) { return a <= kMaxStringLength && b <= kMaxStringLength - a; }
+
 class RValue {
 public:
     enum Kind : int32_t { kReal = 0, kString = 1 };
@@ -21,6 +34,8 @@ public:
     explicit RValue(std::string_view text);
     explicit RValue(const char* text) : RValue(std::string_view(text)) {}
     explicit RValue(const std::string& text) : RValue(std::string_view(text)) {}
+    // `piece` `times` times over, built in place; the caller checks the length.
+    static RValue Repeated(std::string_view piece, size_t times);
 
     RValue(const RValue& other) noexcept : kind_(other.kind_), bits_(other.bits_) { retain(); }
     RValue(RValue&& other) noexcept : kind_(other.kind_), bits_(other.bits_) {
@@ -75,8 +90,8 @@ public:
 private:
     struct SharedString {
         uint32_t refs;
-        uint32_t length;
-        uint32_t capacity;  // bytes available for text, not counting the final NUL
+        size_t length;
+        size_t capacity;  // bytes available for text, not counting the final NUL
         char data[1];
     };
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <cstdlib>
 
+#include "platform/Platform_File.h"
+#include "platform/Platform_Png.h"
 #include "support/Support_Stream.h"
 
 namespace quillon {
@@ -163,6 +166,19 @@ std::unique_ptr<TBitmap32> ReadBitmap(CStream& stream) {
     auto bitmap = std::make_unique<TBitmap32>();
     if (!bitmap->LoadBmp(file->Bytes())) return nullptr;
     return bitmap;
+}
+
+bool TBitmap32::SavePng(const std::string& fileName) const {
+    if (width < 1 || height < 1 || pixels.size() != size_t(width) * size_t(height) * 4) return false;
+    std::vector<uint8_t> rgba(pixels.size());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        rgba[i] = pixels[i + 2];
+        rgba[i + 1] = pixels[i + 1];
+        rgba[i + 2] = pixels[i];
+        rgba[i + 3] = pixels[i + 3];
+    }
+    const std::optional<std::string> file = platform::EncodePng(width, height, rgba);
+    return file && platform::ReplaceFile(fileName, *file);
 }
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quillon {
@@ -31,6 +32,11 @@ public:
     // image unchanged and give false (the record is damaged); truncated data throws
     // StreamError.
     bool Read(CStream& stream);
+
+    // Writes the image as a PNG file of red, green, blue and alpha exactly as they are,
+    // replacing the file only once it is complete. False for an empty image or when the
+    // file cannot be written.
+    bool SavePng(const std::string& fileName) const;
 
     int32_t width = 0;
     int32_t height = 0;

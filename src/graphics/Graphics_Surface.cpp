@@ -1,11 +1,11 @@
 #include "graphics/Graphics_Surface.h"
 
 #include <algorithm>
-#include <fstream>
+#include <string_view>
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
-#include "platform/Platform_Image.h"
+#include "platform/Platform_File.h"
 #include "platform/Platform_Path.h"
 
 namespace quillon {
@@ -137,20 +137,17 @@ bool WriteBmpFile(const std::filesystem::path& path, const TBitmap32& image) {
         const auto start = image.pixels.begin() + ptrdiff_t(size_t(y) * row);
         file.insert(file.end(), start, start + ptrdiff_t(row));
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    return bool(out);
+    return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 }  // namespace
 
 bool SaveImageFile(const std::string& fileName, const TBitmap32& image, bool opaque) {
-    const std::filesystem::path path = platform::ResolvePath(fileName);
-    if (!HasPngExtension(fileName)) return WriteBmpFile(path, image);
-    if (!opaque) return platform::WritePngFile(path, image.width, image.height, image.pixels);
-    std::vector<uint8_t> pixels = image.pixels;
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    return platform::WritePngFile(path, image.width, image.height, pixels);
+    if (!HasPngExtension(fileName)) return WriteBmpFile(platform::ResolvePath(fileName), image);
+    if (!opaque) return image.SavePng(platform::ResolvePath(fileName).string());
+    TBitmap32 filled = image;
+    for (size_t i = 3; i < filled.pixels.size(); i += 4) filled.pixels[i] = 255;
+    return filled.SavePng(platform::ResolvePath(fileName).string());
 }
 
 void CopySurface(int32_t dest, int64_t x, int64_t y, int32_t src, int64_t xs, int64_t ys, int64_t ws, int64_t hs) {

@@ -1,8 +1,9 @@
 // TMask: the boolean collision mask of one image with its bounding box.
 //
 // Masks come either ready-made from the game file (the stored mask record) or are
-// built from an image with a shape, a tolerance and a bounding-box kind. The collision
-// tests against other masks and shapes join with the collision code.
+// built from an image with a shape, a tolerance and a bounding-box kind. The tests map
+// room points into mask cells through the placement of the instance that carries the
+// mask, and only ever visit the points of the instance's box.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,15 @@ struct MaskOptions {
     int32_t shape = kMaskPrecise;
     int32_t box_kind = kBoxAutomatic;
     MaskBox manual;              // used when box_kind is neither automatic nor full
+};
+
+// How an instance places a mask in the room.
+struct MaskPlacement {
+    int32_t x = 0, y = 0;  // the instance's position, rounded
+    int32_t origin_x = 0, origin_y = 0;
+    double xscale = 1, yscale = 1;
+    double angle = 0;  // degrees, counter-clockwise
+    MaskBox box;       // the instance's bounding box in the room, inclusive
 };
 
 class TMask {
@@ -59,6 +69,17 @@ public:
     // Merges another image into the mask with the same options: the box becomes the
     // union, the bits the union of both (precise) or the shape redrawn over the box.
     void Merge(const TBitmap32& image, const MaskOptions& options);
+
+    // Collision tests. Each visits only the room points inside `mine.box` (and inside
+    // the other box or the query shape) and answers true at the first one that maps to
+    // a solid cell. Query rectangles are inclusive; a line's endpoints come ordered so
+    // that x1 <= x2.
+    bool CollidesMask(const MaskPlacement& mine, const TMask& other, const MaskPlacement& theirs) const;
+    bool CollidesPoint(const MaskPlacement& mine, int32_t x, int32_t y) const;
+    bool CollidesRectangle(const MaskPlacement& mine, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    // The ellipse inscribed in the rectangle.
+    bool CollidesEllipse(const MaskPlacement& mine, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    bool CollidesLine(const MaskPlacement& mine, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
 
 private:
     void Resize(int32_t w, int32_t h);

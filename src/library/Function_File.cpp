@@ -83,11 +83,6 @@ void Fail(std::string_view first, Parts... rest) {
     Fail(std::string_view(message));
 }
 
-// In secure mode a name with a folder part may reach outside the game's folder.
-bool IsPath(std::string_view name) { return name.find_first_of("\\/") != std::string_view::npos; }
-
-bool Refused(std::string_view name) { return SecureMode() && IsPath(name); }
-
 constexpr int kSlots = 32;
 
 struct FileCloser {
@@ -142,7 +137,7 @@ void file_bin_open(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     fs::path path = platform::ResolvePath(name);
     std::error_code error;
     // Opening for reading creates a missing file, which is a write too.
-    if (Refused(name) && (mode != 0 || !fs::exists(path, error))) return Fail(msg::kSecureWrite, name);
+    if (SecureModeRefuses(name) && (mode != 0 || !fs::exists(path, error))) return Fail(msg::kSecureWrite, name);
     std::FILE* stream = platform::OpenBinaryFile(path, mode == 0 ? 0 : mode == 1 ? 1 : 2);
     if (stream == nullptr) return Fail(msg::kOpenBinary);
     g_binary[index] = BinaryFile{FilePtr(stream)};
@@ -302,8 +297,8 @@ enum class OpenKind { kRead, kWrite, kAppend };
 
 // Opens `name` into `slot`. Reports failures (a missing file to read fails silently).
 bool OpenText(TextFile& slot, std::string_view name, OpenKind kind) {
-    if (kind == OpenKind::kWrite && Refused(name)) return Fail(msg::kSecureWrite, name), false;
-    if (kind == OpenKind::kAppend && Refused(name)) return Fail(msg::kSecureAppend, name), false;
+    if (kind == OpenKind::kWrite && SecureModeRefuses(name)) return Fail(msg::kSecureWrite, name), false;
+    if (kind == OpenKind::kAppend && SecureModeRefuses(name)) return Fail(msg::kSecureAppend, name), false;
     fs::path path = platform::ResolvePath(name);
     std::error_code error;
     if (kind == OpenKind::kRead) {
@@ -479,12 +474,14 @@ bool directory_exists(std::string_view name) {
 }
 
 void file_delete(std::string_view name) {
-    if (Refused(name)) return Fail(msg::kSecureDelete, name);
+    if (SecureModeRefuses(name)) return Fail(msg::kSecureDelete, name);
     unlink(platform::ResolvePath(name).c_str());
 }
 
 void file_rename(std::string_view from, std::string_view to) {
-    if (Refused(from) || Refused(to)) return Fail(msg::kSecureRename, from, msg::kSecureRenameInto, to);
+    if (SecureModeRefuses(from) || SecureModeRefuses(to)) {
+        return Fail(msg::kSecureRename, from, msg::kSecureRenameInto, to);
+    }
     fs::path source = platform::ResolvePath(from);
     fs::path target = platform::ResolvePath(to);
     std::error_code error;
@@ -496,12 +493,14 @@ void file_rename(std::string_view from, std::string_view to) {
 }
 
 void file_copy(std::string_view from, std::string_view to) {
-    if (Refused(from) || Refused(to)) return Fail(msg::kSecureCopy, from, msg::kSecureCopyTo, to);
+    if (SecureModeRefuses(from) || SecureModeRefuses(to)) {
+        return Fail(msg::kSecureCopy, from, msg::kSecureCopyTo, to);
+    }
     platform::CopyFileReplacing(platform::ResolvePath(from), platform::ResolvePath(to));
 }
 
 void directory_create(std::string_view name) {
-    if (Refused(name)) return Fail(msg::kSecureDirectory, name);
+    if (SecureModeRefuses(name)) return Fail(msg::kSecureDirectory, name);
     std::error_code error;
     fs::create_directories(platform::ResolvePath(name), error);
 }
@@ -670,7 +669,7 @@ fs::path ProgramPath(std::string_view program) {
     fs::path path = platform::ResolvePath(program);
     std::error_code error;
     if (fs::exists(path, error)) return fs::absolute(path, error);
-    return IsPath(program) ? path : fs::path(program);
+    return IsPathName(program) ? path : fs::path(program);
 }
 
 void execute_program(std::string_view program, std::string_view arguments, double wait) {
@@ -925,7 +924,7 @@ IniFile* OpenIni(std::string_view not_open) {
 }
 
 void ini_open(std::string_view name) {
-    if (IsPath(name)) return Fail(msg::kIniPath);
+    if (IsPathName(name)) return Fail(msg::kIniPath);
     g_ini = std::make_unique<IniFile>(platform::ResolvePath(name));
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "debug/Code_Error.h"
+#include "runtime/Instance_Class.h"
 
 namespace quillon {
 
@@ -226,17 +227,6 @@ double SnapToInteger(double value) {
     return std::fabs(value - nearest) < 0.0001 ? nearest : value;
 }
 
-double PointDirection(double x1, double y1, double x2, double y2) {
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    if (dx != 0) {
-        const double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
-        return a > 0 ? 360 - a : -a;
-    }
-    if (dy > 0) return 270;
-    if (dy < 0) return 90;
-    return 0;
-}
 
 // kMin 1 for min, 0 for max. While the result is a real, the real fields compare; while
 // it is a string, the texts do (a real then counts as the empty text).
@@ -341,6 +331,11 @@ void F_StringDelete(CInstance*, CInstance*, int, RValue* args, RValue& result) {
 }
 
 void F_StringInsert(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (!FitsString(args[0].text().size(), args[1].text().size())) {
+        ReportRuntimeError(kMessageStringInsertError, false);
+        result = RValue("");
+        return;
+    }
     std::string s = args[1].textCopy();
     const int64_t index = std::clamp<int64_t>(IntArg(args[2]), 1, Length(s) + 1);
     s.insert(static_cast<size_t>(index - 1), args[0].text());
@@ -367,10 +362,7 @@ void F_StringRepeat(CInstance*, CInstance*, int, RValue* args, RValue& result) {
         ReportRuntimeError(kMessageStringRepeatError, false);
         return;
     }
-    std::string repeated;
-    repeated.reserve(s.size() * static_cast<size_t>(times));
-    for (int64_t i = 0; i < times; ++i) repeated += s;
-    result = RValue(repeated);
+    result = RValue::Repeated(s, static_cast<size_t>(times));
 }
 
 // Bits of kKeep: 1 keeps the letters A-Z and a-z, 2 keeps the digits 0-9.
@@ -389,7 +381,14 @@ void F_StringReplace(CInstance*, CInstance*, int, RValue* args, RValue& result) 
     std::string s = args[0].textCopy();
     const std::string_view sub = args[1].text();
     const size_t at = sub.empty() ? std::string::npos : s.find(sub);
-    if (at != std::string::npos) s.replace(at, sub.size(), args[2].text());
+    if (at != std::string::npos) {
+        if (!FitsString(s.size() - sub.size(), args[2].text().size())) {
+            ReportRuntimeError(kMessageStringReplaceError, false);
+            result = RValue("");
+            return;
+        }
+        s.replace(at, sub.size(), args[2].text());
+    }
     result = RValue(s);
 }
 

@@ -49,14 +49,13 @@ inline constexpr char kMessageArcsinError[] = "Error in function arcsin().";
 inline constexpr char kMessageArccosError[] = "Error in function arccos().";
 inline constexpr char kMessageArctanError[] = "Error in function arctan().";
 inline constexpr char kMessageArctan2Error[] = "Error in function arctan2().";
-// A result longer than a string can hold (its length must fit the 32-bit length of the
-// saved forms) is refused rather than truncated.
+// A result longer than a string can hold (kMaxStringLength) is refused rather than
+// truncated.
 inline constexpr char kMessageStringRepeatError[] = "Error in function string_repeat().";
 inline constexpr char kMessageStringReplaceAllError[] =
     "Error in function string_replace_all().";
-
-// The longest string a function here builds.
-inline constexpr size_t kMaxStringLength = 0x7FFFFFFF;
+inline constexpr char kMessageStringReplaceError[] = "Error in function string_replace().";
+inline constexpr char kMessageStringInsertError[] = "Error in function string_insert().";
 
 // The registration table of this module.
 std::span<const FunctionDef> MathFunctions();

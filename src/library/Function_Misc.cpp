@@ -214,10 +214,11 @@ bool date_is_today(double date) {
     return today <= date && date < today + 1.0;
 }
 
-// |date1 - date2| in days, times Scale and divided by Per (fractions kept).
-template <double Scale, double Per>
+// |date1 - date2| in days, times Scale and divided by PerNum / PerDen (fractions kept).
+// Integer parameters: not every compiler the project builds with takes a double here.
+template <int Scale, int PerNum, int PerDen = 1>
 double Span(double date1, double date2) {
-    return std::fabs(date1 - date2) * Scale / Per;
+    return std::fabs(date1 - date2) * Scale / (static_cast<double>(PerNum) / PerDen);
 }
 
 double Compare(double a, double b) {
@@ -451,13 +452,13 @@ constexpr FunctionDef kMiscFunctions[] = {
     Def<GetDerived<HourOfYear>>("date_get_hour_of_year"),
     Def<GetDerived<MinuteOfYear>>("date_get_minute_of_year"),
     Def<GetDerived<SecondOfYear>>("date_get_second_of_year"),
-    Def<Span<1.0, 365.25>>("date_year_span"),
-    Def<Span<1.0, 30.4375>>("date_month_span"),
-    Def<Span<1.0, 7.0>>("date_week_span"),
-    Def<Span<1.0, 1.0>>("date_day_span"),
-    Def<Span<24.0, 1.0>>("date_hour_span"),
-    Def<Span<1440.0, 1.0>>("date_minute_span"),
-    Def<Span<86400.0, 1.0>>("date_second_span"),
+    Def<Span<1, 1461, 4>>("date_year_span"),
+    Def<Span<1, 487, 16>>("date_month_span"),
+    Def<Span<1, 7>>("date_week_span"),
+    Def<Span<1, 1>>("date_day_span"),
+    Def<Span<24, 1>>("date_hour_span"),
+    Def<Span<1440, 1>>("date_minute_span"),
+    Def<Span<86400, 1>>("date_second_span"),
     Def<date_compare_datetime>("date_compare_datetime"),
     Def<date_compare_date>("date_compare_date"),
     Def<date_compare_time>("date_compare_time"),

@@ -47,19 +47,24 @@ void CPath::Subdivide(int32_t depth, const Point& s, const Point& c, const Point
     const Point m{(s.x + 2 * c.x + e.x) / 4, (s.y + 2 * c.y + e.y) / 4,
                   (s.speed + 2 * c.speed + e.speed) / 4};
     if (SquaredDistance(c, s) > 16) Subdivide(depth - 1, s, Mid(s, c), m);
-    internal_.push_back({m.x, m.y, m.speed, 0});
+    Append(m);
     if (SquaredDistance(c, e) > 16) Subdivide(depth - 1, m, Mid(c, e), e);
+}
+
+void CPath::Append(const Point& p) {
+    if (!internal_.empty()) length_ += std::hypot(p.x - internal_.back().x, p.y - internal_.back().y);
+    internal_.push_back({p.x, p.y, p.speed, length_});
 }
 
 void CPath::Recompute() {
     internal_.clear();
+    length_ = 0;
     const size_t n = points_.size();
-    auto add = [this](const Point& p) { internal_.push_back({p.x, p.y, p.speed, 0}); };
     if (kind != kPathSmooth) {
-        for (const Point& p : points_) add(p);
-        if (closed && n >= 1) add(points_.front());
+        for (const Point& p : points_) Append(p);
+        if (closed && n >= 1) Append(points_.front());
     } else if (n >= 1) {
-        if (!closed) add(points_.front());
+        if (!closed) Append(points_.front());
         const size_t last = closed ? n : (n >= 3 ? n - 2 : 0);
         for (size_t i = 0; i < last; ++i) {
             const Point& p0 = points_[i % n];
@@ -68,18 +73,38 @@ void CPath::Recompute() {
             Subdivide(std::min(precision, kMaxPrecision), Mid(p0, p1), p1, Mid(p1, p2));
         }
         if (!closed) {
-            add(points_.back());
+            Append(points_.back());
         } else if (!internal_.empty()) {
-            internal_.push_back(internal_.front());
+            const InternalPoint first = internal_.front();
+            Append({first.x, first.y, first.speed});
         }
     }
-    length_ = 0;
-    for (size_t i = 1; i < internal_.size(); ++i) {
-        const InternalPoint& a = internal_[i - 1];
-        InternalPoint& b = internal_[i];
-        length_ += std::hypot(b.x - a.x, b.y - a.y);
-        b.l = length_;
+}
+
+void CPath::Clear() {
+    points_.clear();
+    Recompute();
+}
+
+void CPath::AddPoint(double x, double y, double speed) {
+    points_.push_back({x, y, speed});
+    if (kind == kPathSmooth) {
+        Recompute();
+        return;
     }
+    // Straight lines only grow at the end (before the closing point), so planners that
+    // add thousands of points stay linear.
+    if (closed && points_.size() > 1) {
+        internal_.pop_back();
+        length_ = internal_.back().l;
+    }
+    Append(points_.back());
+    if (closed) Append(points_.front());
+}
+
+void CPath::Reverse() {
+    std::reverse(points_.begin(), points_.end());
+    Recompute();
 }
 
 CPath::Point CPath::Position(double p) const {

@@ -36,8 +36,14 @@ public:
     // (0, 0, 100) for a path without points.
     Point Position(double p) const;
 
+    // Editing the points (the polyline follows at once).
+    void Clear();
+    void AddPoint(double x, double y, double speed);
+    void Reverse();
+
 private:
     void Recompute();
+    void Append(const Point& p);
     void Subdivide(int32_t depth, const Point& s, const Point& c, const Point& e);
 
     std::vector<Point> points_;

@@ -1,5 +1,7 @@
 #include "resources/Room_Main.h"
 
+#include <algorithm>
+
 namespace quillon {
 
 CResourceList<CRoom>& Rooms() {
@@ -32,7 +34,9 @@ bool LoadRoomOrder(CStream& stream) {
     if (!ReadCount(stream, 4, count) || count < 1) return false;
     order.resize(size_t(count));
     for (int32_t& room : order) room = stream.ReadInteger();
-    return true;
+    // Rooms are read before the order; an entry naming no room is damaged data, and the
+    // game would otherwise size its room table by it.
+    return std::all_of(order.begin(), order.end(), [](int32_t room) { return Rooms().Exists(room); });
 }
 
 int32_t RoomOrderFirst() { return RoomOrder().empty() ? -1 : RoomOrder().front(); }

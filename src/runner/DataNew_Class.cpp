@@ -9,10 +9,6 @@
 namespace quillon {
 
 namespace {
-bool HasFolderPart(std::string_view name) {
-    return name.find('\\') != std::string_view::npos || name.find('/') != std::string_view::npos;
-}
-
 // Game files name paths the Windows way.
 std::filesystem::path LocalPath(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -89,7 +85,7 @@ bool ExportIncludedFileTo(const CDataFile& file, const std::filesystem::path& pa
 bool ExportIncludedFile(CDataFile& file, const std::filesystem::path& tempDirectory) {
     if (!file.stored) return false;
     if (file.export_kind == kExportNone) return true;
-    if (SecureMode() && HasFolderPart(file.file_name)) {
+    if (SecureModeRefuses(file.file_name)) {
         ReportRuntimeError("In secure mode you cannot export a data file to " + file.file_name, false);
         return false;
     }
@@ -114,7 +110,7 @@ void DiscardIncludedFile(CDataFile& file) {
 
 bool RemoveIncludedFile(const CDataFile& file, const std::filesystem::path& tempDirectory) {
     if (!file.remove_at_end) return true;
-    if (SecureMode() && HasFolderPart(file.file_name)) return false;
+    if (SecureModeRefuses(file.file_name)) return false;
     if (file.export_kind == kExportNone) return true;
     if (file.export_kind == kExportFolder && SecureMode()) return false;
     const std::filesystem::path path = ExportPath(file, tempDirectory);

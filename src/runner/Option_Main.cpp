@@ -19,6 +19,14 @@ bool& SecureMode() {
     return secure;
 }
 
+bool IsPathName(std::string_view name) {
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive || name.find_first_of("\\/") != std::string_view::npos;
+}
+
+bool SecureModeRefuses(std::string_view name) { return SecureMode() && IsPathName(name); }
+
 bool ReadSettings(CStream& stream) {
     GameSettings& s = Settings();
     s = GameSettings{};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "graphics/BM32_Bitmap.h"
 
@@ -70,6 +71,14 @@ GameSettings& Settings();
 // Secure mode: refuses operations that reach outside the game's own folder. Decided
 // once at start-up from the user's preferences (or forced by --secure).
 bool& SecureMode();
+
+// A name that can lead out of the working directory: it has a folder part (`\` or `/`)
+// or starts with a drive ("C:x" is x on drive C, which the path layer keeps elsewhere).
+// Secure mode refuses such names wherever a game names a file or folder to write.
+bool IsPathName(std::string_view name);
+
+// True when secure mode is on and `name` is a path.
+bool SecureModeRefuses(std::string_view name);
 
 // Resets every field to its default, then reads the settings version and block.
 // Returns false on a wrong version; truncated data throws StreamError.

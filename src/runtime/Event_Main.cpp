@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
@@ -22,6 +23,11 @@ constexpr std::array<int32_t, kEventTypeCount> kTableSizes = {1, 1, 13, 17, 0, 1
 std::array<std::vector<std::vector<int32_t>>, kEventTypeCount>& Tables() {
     static std::array<std::vector<std::vector<int32_t>>, kEventTypeCount> tables;
     return tables;
+}
+
+std::vector<std::pair<int32_t, int32_t>>& Pairs() {
+    static std::vector<std::pair<int32_t, int32_t>> pairs;
+    return pairs;
 }
 
 const std::vector<int32_t>& NoObjects() {
@@ -212,8 +218,16 @@ void event_perform_object(CInstance* self, CInstance* other, int, RValue* args, 
     PerformEventObject(self, other, RoundInt(args[0].real()), RoundInt(args[1].real()), RoundInt(args[2].real()));
 }
 
+constexpr int32_t kUserEventBase = 10;  // other event number of user event 0
+
 void event_user(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
-    PerformEvent(self, other, ev_other, 10 + RoundInt(args[0].real()));
+    // Checked before the offset is added: a number whose event number would not fit an
+    // int32 names no event of any object, so nothing runs.
+    const int64_t number = RoundToInt(args[0].real());
+    if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max() - kUserEventBase) {
+        return;
+    }
+    PerformEvent(self, other, ev_other, kUserEventBase + static_cast<int32_t>(number));
 }
 
 void event_inherited(CInstance* self, CInstance* other, int, RValue*, RValue&) {
@@ -252,10 +266,25 @@ void BuildEventTables() {
             }
         }
     }
+    auto collides = [](int32_t object, int32_t with) {
+        int32_t number = with;
+        return OwnerOf(object, ev_collision, number) >= 0;
+    };
+    Pairs().clear();
+    for (int32_t i = 0; i < Objects().Count(); ++i) {
+        if (!Objects().Exists(i)) continue;
+        for (int32_t c = i; c < Objects().Count(); ++c) {
+            if (Objects().Exists(c) && (collides(i, c) || collides(c, i))) Pairs().emplace_back(i, c);
+        }
+    }
 }
 
-void ResetEventTables() { Tables() = {}; }
+const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() { return Pairs(); }
 
+void ResetEventTables() {
+    Tables() = {};
+    Pairs().clear();
+}
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t number) {
     if (!self) return;

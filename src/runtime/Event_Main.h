@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -25,6 +26,11 @@ void ResetEventTables();
 
 // True when the object or an ancestor has the event with at least one action.
 bool ObjectHasEvent(int32_t object, int32_t type, int32_t number);
+
+// The collision pair list built with the tables: every pair of object indices (i, c),
+// i <= c, ascending by i then c, where either has a collision event with the other
+// (parents included).
+const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs();
 
 // Runs self's event (with inheritance) for self and other. Nothing when a room change
 // is pending or self is null.

@@ -10,11 +10,17 @@
 #include "runtime/Event_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
+#include "runtime/Run_Handle_Collision.h"
 #include "runtime/Run_Main.h"
 
 namespace quillon {
 
 namespace {
+RandomDrawFunction& Draw() {
+    static RandomDrawFunction draw = nullptr;
+    return draw;
+}
+
 constexpr double kNoone = -4;
 constexpr double kNearestLimit = 100000;
 constexpr double kNoDistance = 1000000;
@@ -66,22 +72,32 @@ void instance_furthest(CInstance* self, CInstance* other, int, RValue* args, RVa
     ExtremeInstance<false>(self, other, args, result);
 }
 
+// The first designated instance whose shape contains the point.
+void instance_position(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    result = kNoone;
+    for (CInstance* instance : DesignatedInstances(self, other, Int(args[2]))) {
+        if (PointIn(instance, true, args[0].real(), args[1].real())) {
+            result = Id(instance);
+            return;
+        }
+    }
+}
+
+void position_meeting(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    instance_position(self, other, 3, args, result);
+    result = result.real() == kNoone ? 0.0 : 1.0;
+}
+
+void position_empty(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    RValue query[3] = {args[0], args[1], RValue(double(kScopeAll))};
+    position_meeting(self, other, 3, query, result);
+    result = 1.0 - result.real();
+}
+
 // ---------------------------------------------------------------------------------
 // Creating, changing and destroying
 
-// A new instance of a valid object at (x, y) with its create event run; null (after
-// reporting) for an object that does not exist.
-CInstance* CreateInstance(double x, double y, int32_t object) {
-    if (!Objects().Exists(object)) {
-        ReportRuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
-        return nullptr;
-    }
-    CRoomInstances* lists = CurrentInstances();
-    if (!lists) return nullptr;
-    CInstance* instance = lists->AddInstance(object, x, y);
-    PerformEvent(instance, instance, ev_create, 0);
-    return instance;
-}
+void ReportNoInstanceId() { ReportRuntimeError("Cannot create instance: no instance id is left.", false); }
 
 void instance_create(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     result = Id(CreateInstance(args[0].real(), args[1].real(), Int(args[2])));
@@ -92,6 +108,7 @@ void instance_copy(CInstance* self, CInstance*, int, RValue* args, RValue& resul
     CRoomInstances* lists = CurrentInstances();
     if (!lists) return;
     CInstance* copy = lists->AddInstance(self->object_index, self->x, self->y);
+    if (!copy) return ReportNoInstanceId();
     const int32_t id = copy->id;
     copy->CopyFrom(*self);
     copy->id = id;
@@ -99,27 +116,58 @@ void instance_copy(CInstance* self, CInstance*, int, RValue* args, RValue& resul
     result = static_cast<double>(id);
 }
 
-void instance_destroy(CInstance* self, CInstance*, int, RValue*, RValue&) {
-    PerformEvent(self, self, ev_destroy, 0);
-    self->destroyed = true;
+void Destroy(CInstance* instance) {
+    PerformEvent(instance, instance, ev_destroy, 0);
+    instance->destroyed = true;
 }
 
-void instance_change(CInstance* self, CInstance*, int, RValue* args, RValue&) {
-    const int32_t object = Int(args[0]);
+void instance_destroy(CInstance* self, CInstance*, int, RValue*, RValue&) { Destroy(self); }
+
+// False (after reporting) for an object that does not exist.
+bool ChangeableInto(int32_t object) {
+    if (Objects().Exists(object)) return true;
+    ReportRuntimeError("Asking to change into non-existing object: " + std::to_string(object), false);
+    return false;
+}
+
+void ChangeInstance(CInstance* self, int32_t object, bool perform) {
     CRoomInstances* lists = CurrentInstances();
-    if (!Objects().Exists(object)) {
-        ReportRuntimeError("Asking to change into non-existing object: " + std::to_string(object), false);
-        return;
-    }
     if (!lists) return;
-    const bool perform = Yes(args[1]);
     if (perform) PerformEvent(self, self, ev_destroy, 0);
     // The new instance keeps the old one's id, variables and motion.
-    CInstance* changed = lists->AddInstance(object, self->x, self->y);
+    CInstance* changed = lists->AddInstanceKeepingId(self->id, object, self->x, self->y);
     changed->CopyFrom(*self);
     changed->SetObject(object);
     self->destroyed = true;
     if (perform) PerformEvent(changed, changed, ev_create, 0);
+}
+
+void instance_change(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const int32_t object = Int(args[0]);
+    if (ChangeableInto(object)) ChangeInstance(self, object, Yes(args[1]));
+}
+
+// The live instances, present now, whose shape contains the point.
+std::vector<CInstance*> InstancesAt(double x, double y) {
+    std::vector<CInstance*> found;
+    for (CInstance* instance : RoomInstances()) {
+        if (PointIn(instance, true, x, y)) found.push_back(instance);
+    }
+    return found;
+}
+
+void position_destroy(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    for (CInstance* instance : InstancesAt(args[0].real(), args[1].real())) {
+        if (!instance->destroyed) Destroy(instance);
+    }
+}
+
+void position_change(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    const int32_t object = Int(args[2]);
+    if (!ChangeableInto(object)) return;
+    for (CInstance* instance : InstancesAt(args[0].real(), args[1].real())) {
+        if (!instance->destroyed) ChangeInstance(instance, object, Yes(args[3]));
+    }
 }
 
 void instance_sprite(CInstance* self, CInstance*, int, RValue* args, RValue&) {
@@ -230,6 +278,35 @@ void place_snapped(CInstance* self, CInstance*, int, RValue* args, RValue& resul
     result = onGrid(self->x, args[0].real()) && onGrid(self->y, args[1].real()) ? 1.0 : 0.0;
 }
 
+// A random place with the box inside the room (or the position, without a box) and,
+// with a snap of 1 or more, on the grid; the first of 100 tries that is free of solid
+// instances.
+void move_random(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const CRoomState* room = CurrentRoom();
+    if (!room) return;
+    const double width = room->settings.width, height = room->settings.height;
+    const bool box = self->HasBox();
+    const int64_t xLow = box ? RoundToInt(self->x - self->bbox_left) : 0;
+    const int64_t xHigh = box ? RoundToInt(width + self->x - self->bbox_right) : int64_t(width);
+    const int64_t yLow = box ? RoundToInt(self->y - self->bbox_top) : 0;
+    const int64_t yHigh = box ? RoundToInt(height + self->y - self->bbox_bottom) : int64_t(height);
+    const double hsnap = args[0].real(), vsnap = args[1].real();
+    if (!Draw()) return;
+    const auto draw = [](int64_t low, int64_t high, double snap) {
+        double value = double(high > low ? low + Draw()(high - low) : low);
+        if (snap >= 1) value = snap * std::floor(value / snap);
+        return value;
+    };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const double x = draw(xLow, xHigh, hsnap);
+        const double y = draw(yLow, yHigh, vsnap);
+        if (PlaceFree(self, x, y, true)) {
+            self->SetPosition(x, y);
+            return;
+        }
+    }
+}
+
 void move_wrap(CInstance* self, CInstance*, int, RValue* args, RValue&) {
     const CRoomState* room = CurrentRoom();
     if (!room) return;
@@ -278,11 +355,16 @@ const FunctionDef kInstanceFunctions[] = {
     {"instance_number", instance_number, 1},
     {"instance_nearest", instance_nearest, 3},
     {"instance_furthest", instance_furthest, 3},
+    {"instance_position", instance_position, 3},
+    {"position_empty", position_empty, 2},
+    {"position_meeting", position_meeting, 3},
     {"instance_create", instance_create, 3},
     {"instance_copy", instance_copy, 1},
     {"instance_destroy", instance_destroy, 0},
     {"instance_change", instance_change, 2},
     {"instance_sprite", instance_sprite, 1},
+    {"position_destroy", position_destroy, 2},
+    {"position_change", position_change, 4},
     {"instance_deactivate_all", instance_deactivate_all, 1},
     {"instance_deactivate_object", instance_deactivate_object, 1},
     {"instance_deactivate_region", instance_deactivate_region, 6},
@@ -293,6 +375,7 @@ const FunctionDef kInstanceFunctions[] = {
     {"motion_add", motion_add, 2},
     {"move_towards_point", move_towards_point, 3},
     {"move_snap", move_snap, 2},
+    {"move_random", move_random, 2},
     {"place_snapped", place_snapped, 2},
     {"move_wrap", move_wrap, 3},
     {"distance_to_point", distance_to_point, 2},
@@ -301,6 +384,22 @@ const FunctionDef kInstanceFunctions[] = {
 };
 }  // namespace
 
+CInstance* CreateInstance(double x, double y, int32_t object, const std::function<void(CInstance&)>& prepare) {
+    if (!Objects().Exists(object)) {
+        ReportRuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
+        return nullptr;
+    }
+    CRoomInstances* lists = CurrentInstances();
+    if (!lists) return nullptr;
+    CInstance* instance = lists->AddInstance(object, x, y);
+    if (!instance) return ReportNoInstanceId(), nullptr;
+    if (prepare) prepare(*instance);
+    PerformEvent(instance, instance, ev_create, 0);
+    return instance;
+}
+
 std::span<const FunctionDef> InstanceFunctions() { return kInstanceFunctions; }
+
+void SetRandomDraw(RandomDrawFunction draw) { Draw() = draw; }
 
 }  // namespace quillon

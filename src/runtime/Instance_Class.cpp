@@ -41,6 +41,16 @@ int32_t ParentOf(int32_t objectIndex) {
 // Parent chains come from game data; a cycle must not hang the search.
 constexpr int kMaxAncestors = 100000;
 
+uint64_t& Lists() {
+    static uint64_t version = 0;
+    return version;
+}
+
+std::vector<CInstance*>*& BoxLog() {
+    static std::vector<CInstance*>* log = nullptr;
+    return log;
+}
+
 CRoomInstances*& Current() {
     static CRoomInstances* lists = nullptr;
     return lists;
@@ -65,6 +75,18 @@ int32_t RoundInt(double value) {
     const int64_t rounded = RoundToInt(value);
     return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
+}
+
+double PointDirection(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (dx != 0) {
+        const double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
+        return a > 0 ? 360 - a : -a;
+    }
+    if (dy > 0) return 270;
+    if (dy < 0) return 90;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------
@@ -266,6 +288,7 @@ const CSprite* CInstance::MaskSprite() const {
 }
 
 void CInstance::ComputeBoundingBox() {
+    if (BoxLog()) BoxLog()->push_back(this);
     const CSprite* sprite = MaskSprite();
     if (!sprite) {
         bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBoundingBox;
@@ -376,8 +399,20 @@ void CRoomInstances::Clear() {
     family_.clear();
 }
 
+std::optional<int32_t> NextInstanceId() {
+    int32_t& last = IdCounters().last_instance_id;
+    if (last == std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return ++last;
+}
+
 CInstance* CRoomInstances::AddInstance(int32_t objectIndex, double x, double y) {
-    return AddInstanceWithId(++IdCounters().last_instance_id, objectIndex, x, y);
+    const std::optional<int32_t> id = NextInstanceId();
+    return id ? AddInstanceWithId(*id, objectIndex, x, y) : nullptr;
+}
+
+CInstance* CRoomInstances::AddInstanceKeepingId(int32_t id, int32_t objectIndex, double x, double y) {
+    NextInstanceId();
+    return AddInstanceWithId(id, objectIndex, x, y);
 }
 
 CInstance* CRoomInstances::AddInstanceWithId(int32_t id, int32_t objectIndex, double x, double y) {
@@ -403,6 +438,7 @@ void CRoomInstances::Enter(CInstance* instance) {
 }
 
 void CRoomInstances::BuildLists() {
+    ++Lists();
     exact_.clear();
     family_.clear();
     for (CInstance* instance : instances) Enter(instance);
@@ -449,6 +485,10 @@ const std::vector<CInstance*>& CRoomInstances::Family(int32_t objectIndex) const
     if (objectIndex < 0 || static_cast<size_t>(objectIndex) >= family_.size()) return EmptyList();
     return family_[static_cast<size_t>(objectIndex)];
 }
+
+uint64_t ListsVersion() { return Lists(); }
+
+void SetBoxChangeLog(std::vector<CInstance*>* log) { BoxLog() = log; }
 
 CRoomInstances* CurrentInstances() { return Current(); }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,12 @@ private:
     void DeriveComponents();
 };
 
+// Advances the game-wide last instance id and gives the new value. Ids end at the largest
+// int32: once that is taken the counter stays there and there is no next id (nullopt).
+// Wrapping round would hand out negative ids, which designate self, other, all or noone,
+// and ids are never reused within a run, so running out is reported by the callers.
+std::optional<int32_t> NextInstanceId();
+
 // The instance lists of one room. The room owns its instances (active and deactivated)
 // and frees them with itself or in the purge.
 class CRoomInstances {
@@ -128,11 +135,14 @@ public:
     std::vector<CInstance*> instances;
     std::vector<CInstance*> deactivated;
 
-    // A new instance with the next id of the game-wide counter, appended to the lists;
-    // no event runs.
+    // A new instance with the next id of the game-wide counter (NextInstanceId),
+    // appended to the lists; no event runs. Null, with nothing added, when no id is left.
     CInstance* AddInstance(int32_t objectIndex, double x, double y);
     // An instance with a given id (room definitions, loaded games), appended likewise.
     CInstance* AddInstanceWithId(int32_t id, int32_t objectIndex, double x, double y);
+    // An instance that keeps the id it had (a changed or an arriving persistent one); like
+    // every added instance it uses up an id of the counter, when one is left.
+    CInstance* AddInstanceKeepingId(int32_t id, int32_t objectIndex, double x, double y);
     void PurgeDestroyed();
     void ApplyDeactivation();
     void SortByDepth();
@@ -151,6 +161,13 @@ private:
     std::vector<std::vector<CInstance*>> exact_;
     std::vector<std::vector<CInstance*>> family_;
 };
+
+// Grows whenever a room's object lists are rebuilt, so that an index over them knows
+// when its positions no longer hold.
+uint64_t ListsVersion();
+// While a log is set, every instance whose bounding box is computed is appended to it,
+// so that an index over boxes can follow the boxes that change under it.
+void SetBoxChangeLog(std::vector<CInstance*>* log);
 
 // The current room's lists; none before a room is entered.
 CRoomInstances* CurrentInstances();
@@ -181,5 +198,9 @@ void RegisterInstanceVariables();
 
 // Real-to-integer conversion of the runtime: nearest, halves to even, within int32.
 int32_t RoundInt(double value);
+
+// The direction from the first point to the second in degrees, 0 .. 360 (0 when they
+// coincide), as `point_direction` answers and the planners turn.
+double PointDirection(double x1, double y1, double x2, double y2);
 
 }  // namespace quillon

@@ -474,7 +474,7 @@ void StartRoom(int32_t room, bool gameStart) {
         for (CInstance* instance : lists.instances) {
             if (instance->id == carried->id) instance->destroyed = true;
         }
-        CInstance* arrived = lists.AddInstance(carried->object_index, carried->x, carried->y);
+        CInstance* arrived = lists.AddInstanceKeepingId(carried->id, carried->object_index, carried->x, carried->y);
         arrived->CopyFrom(*carried);
     }
     run.carried.clear();
@@ -544,7 +544,7 @@ bool TransitionExists(int32_t kind) {
 }  // namespace
 
 bool SaveGame(const std::string& fileName) {
-    if (SecureMode() && fileName.find_first_of("\\/") != std::string::npos) {
+    if (SecureModeRefuses(fileName)) {
         ReportRuntimeError("In secure mode you cannot save game to file " + fileName, false);
         return false;
     }

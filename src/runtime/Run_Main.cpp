@@ -22,8 +22,10 @@
 #include "runtime/Event_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "runtime/Instance_Class.h"
+#include "runtime/Motion_Potential.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
+#include "runtime/Run_Handle_Collision.h"
 #include "sound/Sound_DirectX.h"
 
 namespace quillon {
@@ -32,7 +34,8 @@ namespace {
 constexpr int64_t kMicroseconds = 1000000;
 
 // Other-event numbers of the step.
-constexpr int32_t kOutside = 0, kBoundary = 1, kAnimationEnd = 7, kOutsideView = 40, kBoundaryView = 50;
+constexpr int32_t kOutside = 0, kBoundary = 1, kAnimationEnd = 7, kEndOfPath = 8, kOutsideView = 40,
+                  kBoundaryView = 50;
 constexpr int32_t kStepNormal = 0, kStepBegin = 1, kStepEnd = 2;
 
 void RunTriggers(int32_t moment) {
@@ -114,6 +117,7 @@ void ApplyFriction(CInstance* instance) {
 void Move(CInstance* instance) {
     ApplyFriction(instance);
     if (instance->gravity != 0) instance->AddMotion(instance->gravity_direction, instance->gravity);
+    if (PathStep(instance)) PerformEvent(instance, instance, ev_other, kEndOfPath);
     instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
 }
 
@@ -229,7 +233,8 @@ void DoStep() {
     ForEachInstance(Move);
     RunOutsideAndBoundary(room->settings);
     if (ChangePending()) return;
-    // Collision events arrive with the collision phase.
+    CollisionPhase();
+    if (ChangePending()) return;
     StepPhase(kStepEnd, 2);
     if (ChangePending()) return;
     room->lists.PurgeDestroyed();

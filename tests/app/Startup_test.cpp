@@ -109,6 +109,8 @@ TEST(Startup, BadSectionsGiveTheResourceDataError) {
     badRoomOrderVersion.room_order_version = 701;
     pack::GameResources noRooms = pack::EmptyGame();
     noRooms.room_order.clear();
+    pack::GameResources farRoom = pack::EmptyGame();
+    farRoom.room_order = {1073741824};
     pack::GameResources badRoomRecord = pack::EmptyGame();
     badRoomRecord.rooms.slots[0]->record.version = 540;
 
@@ -117,6 +119,7 @@ TEST(Startup, BadSectionsGiveTheResourceDataError) {
         {"sound section version", badSounds},
         {"room order version", badRoomOrderVersion},
         {"room order of count 0", noRooms},
+        {"room order naming no room", farRoom},
         {"room record version", badRoomRecord},
     };
     for (const Case& c : cases) {

@@ -60,6 +60,16 @@ TEST_F(Interpreter, OperatorsAtRunTime) {
     });
 }
 
+// A string holds at most 2^31 - 1 bytes (saved forms store its length as an int32); a
+// longer result is refused, never wrapped.
+TEST_F(Interpreter, StringsPastTheLengthLimitAreRefused) {
+    RunCases({
+        {"h = string_repeat('a', 1073741825); s = h + h", "", "String too long."},
+        {"h = string_repeat('a', 1073741825); h += h", "", "String too long."},
+        {"h = 'ab'; n = 1073741824; s = n * h", "", "String too long."},
+    });
+}
+
 TEST_F(Interpreter, LogicalOperatorsEvaluateBothOperands) {
     DefineScript("f", "show('called'); return 1");
     RunCases({

@@ -290,6 +290,16 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolderWithItsMessage)
         {[] { return Call("execute_shell", {Str("a.txt"), Str("")}); }, "In Secure mode you cannot execute program a.txt"},
         {[] { return Call("registry_write_string_ext", {Str("Software\\X"), Str("n"), Str("v")}); }, "In Secure mode you cannot write registry entries in Software\\X"},
         {[] { return Call("registry_write_real_ext", {Str("Software\\X"), Str("n"), 1}); }, "In Secure mode you cannot write registry entries in Software\\X"},
+        // A drive prefix without a slash still names a place on that drive, outside the folder.
+        {[] { return Call("directory_create", {Str("C:")}); }, "In Secure mode you cannot create directory C:"},
+        {[] { return Call("directory_create", {Str("z:sub")}); }, "In Secure mode you cannot create directory z:sub"},
+        {[] { return Call("file_text_open_write", {Str("C:x")}); }, "In secure mode you cannot write file C:x"},
+        {[] { return Call("file_text_open_append", {Str("c:x")}); }, "In secure mode you cannot append to file c:x"},
+        {[] { return Call("file_open_write", {Str("C:x")}); }, "In secure mode you cannot write file C:x"},
+        {[] { return Call("file_bin_open", {Str("C:x"), 1}); }, "In secure mode you cannot write file C:x"},
+        {[] { return Call("file_copy", {Str("a.txt"), Str("C:x")}); }, "In Secure mode you cannot copy file a.txt to C:x"},
+        {[] { return Call("file_rename", {Str("a.txt"), Str("C:x")}); }, "In Secure mode you cannot rename file a.txt into C:x"},
+        {[] { return Call("file_delete", {Str("C:x")}); }, "In Secure mode you cannot delete file C:x"},
     };
     for (const Case& c : cases) {
         ClearErrors();
@@ -325,6 +335,9 @@ TEST_F(FileFunctions, SecureModeAllowsBareNamesReadingAndTheGamesOwnKey) {
     EXPECT_EQ(Call("registry_read_string", {Str("n")}).text(), "v");
     Call("ini_open", {Str("game.ini")});
     Call("ini_write_string", {Str("s"), Str("k"), Str("v")});
+    // A colon after the first character is no drive.
+    Call("file_text_close", {Call("file_text_open_write", {Str("ab:c")})});
+    EXPECT_TRUE(fs::exists("ab:c"));
     EXPECT_EQ(ReportedError(), "");
 }
 
@@ -505,6 +518,16 @@ TEST_F(FileFunctions, IncludedFilesAreExportedAndDiscardedByName) {
         c.call();
         EXPECT_EQ(ReportedError(), c.message);
     }
+    // A drive prefix is a path for the exported name too.
+    auto drive = std::make_unique<CDataFile>();
+    drive->file_name = "C:x.dat";
+    drive->stored = true;
+    drive->export_kind = kExportCurrentDirectory;
+    IncludedFiles().push_back(std::move(drive));
+    ClearErrors();
+    Call("export_include_file", {Str("C:x.dat")});
+    EXPECT_EQ(ReportedError(), "In secure mode you cannot export a data file to C:x.dat");
+    EXPECT_FALSE(fs::exists("C:x.dat"));
     SecureMode() = false;
     EXPECT_FALSE(fs::exists("bare.dat"));
 
@@ -590,6 +613,7 @@ TEST_F(FileFunctions, IniWithoutAnOpenFileOrWithAFolderReportsItsMessage) {
         {[] { return Call("ini_section_delete", {Str("s")}); }, "Trying to change undefined INI file"},
         {[] { return Call("ini_open", {Str("sub/x.ini")}); }, "INI files must be located in the same directory as the program"},
         {[] { return Call("ini_open", {Str("sub\\x.ini")}); }, "INI files must be located in the same directory as the program"},
+        {[] { return Call("ini_open", {Str("c:x.ini")}); }, "INI files must be located in the same directory as the program"},
     };
     for (const Case& c : cases) {
         ClearErrors();

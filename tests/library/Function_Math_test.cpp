@@ -447,6 +447,16 @@ TEST(FunctionMath, OversizedStringsAreRefused) {
     const RValue text = Call("string_repeat", {Str("a"), 65536.0});
     EXPECT_TRUE(SameValue(Call("string_replace_all", {text, Str("a"), big}), Str("")));
     EXPECT_EQ(ReportedError(), "Error in function string_replace_all().");
+    // Two texts of 2^30 + 1 bytes each fit, but together pass the limit.
+    const RValue half = Call("string_repeat", {Str("a"), 1073741825.0});
+    ASSERT_EQ(half.text().size(), 1073741825u);
+    EXPECT_EQ(half.text().find_first_not_of('a'), std::string_view::npos);
+    ClearErrors();
+    EXPECT_TRUE(SameValue(Call("string_insert", {half, half, 1.0}), Str("")));
+    EXPECT_EQ(ReportedError(), "Error in function string_insert().");
+    ClearErrors();
+    EXPECT_TRUE(SameValue(Call("string_replace", {half, Str("a"), half}), Str("")));
+    EXPECT_EQ(ReportedError(), "Error in function string_replace().");
 }
 
 // Random texts (any byte, embedded zeros) and positions from far outside to just inside

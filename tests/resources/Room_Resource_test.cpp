@@ -136,6 +136,7 @@ TEST(RoomRecord, BadVersionAndLayerCountsFail) {
 }
 
 TEST(RoomOrder, ReadingAndNeighbours) {
+    ASSERT_TRUE(LoadRooms(std::vector<pack::RoomRecord>(4)));
     CStream s = StreamOf(pack::WriteRoomOrder(700, {3, 1, 2}));
     ASSERT_TRUE(LoadRoomOrder(s));
     EXPECT_EQ(RoomOrderFirst(), 3);
@@ -154,6 +155,11 @@ TEST(RoomOrder, ReadingAndNeighbours) {
     negative.int32(-1);
     CStream n = StreamOf(negative.bytes());
     EXPECT_FALSE(LoadRoomOrder(n));
+    // Every entry must name a room that was read.
+    for (int32_t missing : {4, -1, 1073741824}) {
+        CStream m = StreamOf(pack::WriteRoomOrder(700, {0, missing}));
+        EXPECT_FALSE(LoadRoomOrder(m)) << missing;
+    }
 }
 
 TEST(TriggerRecord, ListNamesAndConstantNames) {

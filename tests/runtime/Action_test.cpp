@@ -40,12 +40,7 @@ ActionRecord T(const std::string& text) { return CodeAction("trace('" + text + "
 
 // A call of `function` with expression arguments.
 ActionRecord Call(const std::string& function, std::vector<std::string> arguments, int32_t appliesTo = -1) {
-    ActionRecord action;
-    action.execution = 1;
-    action.function_name = function;
-    action.argument_count = static_cast<int32_t>(arguments.size());
-    action.argument_kinds.assign(arguments.size(), 0);
-    action.argument_texts = std::move(arguments);
+    ActionRecord action = test::FunctionAction(function, std::move(arguments));
     action.use_applies_to = true;
     action.applies_to = appliesTo;
     return action;

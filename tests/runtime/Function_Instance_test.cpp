@@ -1,5 +1,6 @@
 // Game control functions: finding, counting, creating, changing, destroying and
-// deactivating instances, simple motion and distances.
+// deactivating instances, simple motion and distances; the collision questions and the
+// moves made by them; the step planners and grids.
 #include <gtest/gtest.h>
 
 #include "debug/Code_Error.h"
@@ -10,23 +11,6 @@ namespace quillon {
 namespace {
 
 using test::CodeEvent;
-
-// A 16 x 16 sprite with its origin in the middle and a box over the whole image.
-pack::SpriteRecord Square() {
-    pack::SpriteRecord sprite;
-    sprite.origin_x = 8;
-    sprite.origin_y = 8;
-    pack::ImageRecord image;
-    image.width = image.height = 16;
-    image.pixels.assign(16 * 16 * 4, 0xFF);
-    sprite.subimages = {image};
-    pack::MaskRecord mask;
-    mask.width = mask.height = 16;
-    mask.right = mask.bottom = 15;
-    mask.bits.assign(16 * 16, 1);
-    sprite.masks = {mask};
-    return sprite;
-}
 
 // Code run by the caller and the trace it should leave.
 struct Case {
@@ -60,7 +44,7 @@ protected:
         placed[1].x = 100;
         placed[1].y = 10;
         placed[2].x = placed[2].y = 50;
-        game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr", Square()}};
+        game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr", test::SquareSprite(16, 8)}};
         pack::SettingsRecord quiet;
         quiet.display_errors = false;
         Start(game, quiet);
@@ -107,6 +91,23 @@ TEST_F(Functions, CreatingCopyingChangingAndDestroying) {
          "destroy 100001 0 | destroy 100002 0 | destroy 100003 1 | 0 1"},
         {"instance_sprite(0); trace(sprite_index, bbox_left); instance_sprite(3); trace(sprite_index)", "0 -8 | 0"},
     });
+}
+
+// Ids end at the largest int32 rather than wrapping into negative designators.
+TEST_F(Functions, InstanceIdsStopAtTheLimitWithAMessage) {
+    pack::GameResources game = test::Game(
+        {test::Object({}),
+         test::Object({CodeEvent(0, 0,
+                                 "a = instance_create(0, 0, obj0); b = instance_create(0, 0, obj0);"
+                                 "c = instance_copy(false); instance_change(obj0, false);"
+                                 "trace(a, b, c, instance_number(obj0), id)")})},
+        {test::Room({1})});
+    game.last_instance_id = 2147483646;
+    pack::SettingsRecord quiet;
+    quiet.display_errors = false;
+    Start(game, quiet);
+    EXPECT_EQ(TraceText(), "2147483647 0 0 2 100001");
+    EXPECT_TRUE(Errors().error_last.ends_with("Cannot create instance: no instance id is left.")) << Errors().error_last;
 }
 
 TEST_F(Functions, NonExistingObjectsAndSpritesAreReported) {
@@ -158,6 +159,121 @@ TEST_F(Functions, MotionAndDistances) {
          "185 1"},
         {"with (100003) trace(distance_to_object(obj1) == 1000000)", "1"},
     });
+}
+
+// obj0's boxes: (2..17, 2..17) and (92..107, 2..17); obj1's: (42..57, 42..57). The
+// caller takes the sprite when a case needs a shape.
+TEST_F(Functions, CollisionQuestions) {
+    Check({
+        {"instance_sprite(0); trace(place_free(10, 10), place_empty(10, 10), place_meeting(10, 10, obj0), "
+         "instance_place(10, 10, obj0), instance_place(100, 10, all), instance_place(300, 10, all))",
+         "1 0 1 100001 100002 -4"},
+        // Touching boxes do not meet; one shared column does.
+        {"instance_sprite(0); trace(place_empty(26, 10), place_empty(25, 10))", "1 0"},
+        {"instance_sprite(0); (100001).solid = true; trace(place_free(25, 10), place_free(26, 10))", "0 1"},
+        // The caller never meets itself; place_meeting takes self and other as ids.
+        {"instance_sprite(0); x = 300; y = 300; "
+         "trace(place_empty(x, y), place_meeting(x, y, self), instance_place(10, 10, self))",
+         "1 0 -4"},
+        {"instance_sprite(0); with (100001) trace(place_meeting(0, 0, other), instance_place(0, 0, other))",
+         "1 -4"},
+        {"trace(collision_point(10, 10, obj0, true, false), collision_point(18, 10, obj0, false, false), "
+         "collision_point(17.5, 10, all, false, false), collision_point(50, 50, obj0, true, false))",
+         "100001 -4 100001 100003"},
+        {"instance_sprite(0); x = 10; y = 10; trace(collision_point(10, 10, id, true, true), "
+         "collision_point(10, 10, id, true, false), collision_point(10, 10, all, true, true))",
+         "-4 100004 100001"},
+        {"trace(collision_rectangle(0, 0, 1, 1, obj0, true, false), collision_rectangle(2, 2, 0, 0, obj0, true, false), "
+         "collision_rectangle(17, 17, 30, 30, obj0, false, false), collision_ellipse(17, 17, 30, 30, obj0, false, false))",
+         "-4 100001 100001 -4"},
+        {"trace(collision_circle(10, 30, 12, obj0, true, false), collision_circle(10, 30, 13, obj0, true, false))",
+         "-4 100001"},
+        {"trace(collision_line(0, 0, 30, 30, obj0, true, false), collision_line(0, 20, 40, 20, obj0, true, false), "
+         "collision_line(30, 0, 0, 30, obj0, true, false), collision_line(20, 0, 40, 40, all, true, false))",
+         "100001 -4 100001 -4"},
+        {"trace(collision_point(10, 10, 99, true, false), collision_point(10, 10, 100999, true, false))", "-4 -4"},
+    });
+}
+
+TEST_F(Functions, MovingByCollisions) {
+    Check({
+        {"instance_sprite(0); (100001).solid = true; x = 60; y = 10; move_contact_solid(180, 100); trace(x); "
+         "x = 60; move_contact_solid(180, 10); trace(x); x = 20; move_contact_solid(180, 100); trace(x)",
+         "26 | 50 | 20"},
+        {"instance_sprite(0); x = 60; y = 10; move_contact_all(180, 100); trace(x); "
+         "x = 60; move_contact_solid(180, 100); trace(x)",
+         "26 | -40"},
+        {"instance_sprite(0); (100001).solid = true; x = 20; y = 10; move_outside_solid(0, 100); trace(x); "
+         "x = 20; move_outside_all(0, 3); trace(x)",
+         "26 | 23"},
+        {"instance_sprite(0); (100001).solid = true; x = 20; y = 10; move_contact(0); trace(x); "
+         "x = 60; move_contact(180); trace(x)",
+         "26 | 26"},
+        // A flat wall below: only the vertical speed turns; an outer corner: both.
+        {"instance_sprite(0); (100001).solid = true; x = 10; y = -7; hspeed = 2; vspeed = 4; move_bounce_solid(false); "
+         "trace(hspeed, vspeed); x = -7; y = -7; hspeed = 4; vspeed = 4; move_bounce_all(false); trace(hspeed, vspeed)",
+         "2 -4 | -4 -4"},
+        {"instance_sprite(0); (100001).solid = true; x = 10; y = -7; direction = 270; speed = 4; move_bounce(true); "
+         "trace(direction)",
+         "90"},
+        // Infinite distances go a bounded way.
+        {"instance_sprite(0); y = 300; move_contact_solid(0, 1000000000); trace(x == 100000)", "1"},
+    });
+}
+
+TEST_F(Functions, PositionFunctions) {
+    Check({
+        {"trace(instance_position(50, 50, obj0), instance_position(100, 10, obj1), instance_position(10, 10, all))",
+         "100003 -4 100001"},
+        {"trace(position_empty(10, 10), position_empty(30, 30), position_meeting(50, 50, obj0), "
+         "position_meeting(30, 30, all))",
+         "0 1 1 0"},
+        {"position_destroy(10, 10); trace(instance_number(all))", "destroy 100001 0 | 3"},
+        {"position_change(10, 10, obj1, true); trace((100001).object_index)", "destroy 100001 0 | create 100001 1 | 1"},
+        {"instance_sprite(0); move_random(1, 1); trace(x >= 8 && x < 633 && y >= 8 && y < 473, x == floor(x))", "1 1"},
+        {"instance_sprite(0); move_random(16, 16); trace(x mod 16, y mod 16, place_free(x, y))", "0 0 1"},
+    });
+}
+
+TEST_F(Functions, StepPlanners) {
+    Check({
+        // A solid wall (box 92..107) ahead: the caller stops in front of it.
+        {"instance_sprite(0); (100002).solid = true; x = 50; y = 10; "
+         "repeat (10) r = mp_linear_step(200, 10, 10, false); trace(x, r, direction)",
+         "80 0 0"},
+        {"instance_sprite(0); x = 50; y = 10; repeat (10) r = mp_linear_step(200, 10, 10, false); trace(x, r); "
+         "x = 80; r = mp_linear_step(200, 10, 10, true); trace(x, r)",
+         "150 0 | 80 0"},
+        {"instance_sprite(0); x = 300; y = 300; trace(mp_linear_step(305, 300, 10, true), x)", "1 305"},
+        {"instance_sprite(0); (100002).solid = true; x = 50; y = 10; "
+         "repeat (10) r = mp_linear_step_object(200, 10, 10, obj1); trace(x)",
+         "150"},
+        // Facing away from the goal, one step turns by at most 30 degrees.
+        {"instance_sprite(0); x = 300; y = 300; direction = 180; speed = 0; mp_potential_step(400, 300, 4, false); "
+         "trace(direction)",
+         "210"},
+        // Boxed in, it turns on the spot when allowed to.
+        {"instance_sprite(0); (100001).solid = true; x = 10; y = 10; mp_potential_settings(30, 10, 3, true); "
+         "trace(mp_potential_step(300, 10, 4, false), direction, x)",
+         "0 30 10"},
+        {"instance_sprite(0); x = 300; y = 300; trace(mp_potential_step(302, 300, 4, false), x)", "1 302"},
+    });
+}
+
+TEST_F(Functions, GridsRefuseAbsurdSizesAndIgnoreUnknownIds) {
+    Check({
+        {"trace(mp_grid_create(0, 0, 100000, 100000, 1, 1), mp_grid_create(0, 0, 10, 10, 0, 10), "
+         "mp_grid_create(0, 0, -1, 10, 10, 10))",
+         "-1 -1 -1"},
+        {"a = mp_grid_create(0, 0, 4, 4, 8, 8); b = mp_grid_create(0, 0, 4, 4, 8, 8); mp_grid_destroy(a); "
+         "trace(a, b, mp_grid_create(0, 0, 1, 1, 1, 1), mp_grid_path(7, 0, 0, 0, 1, 1, false))",
+         "0 1 0 0"},
+    });
+    SetUp();
+    Run("mp_grid_create(0, 0, 100000, 100000, 1, 1)");
+    EXPECT_TRUE(Errors().error_last.ends_with("Cannot create a grid of 100000 x 100000 cells of 1 x 1 pixels."))
+        << Errors().error_last;
+    TearDown();
 }
 
 }  // namespace

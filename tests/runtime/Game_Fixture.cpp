@@ -41,6 +41,16 @@ void RegisterOnce() {
 
 pack::ActionRecord CodeAction(const std::string& code) { return pack::CodeActionRecord(code); }
 
+pack::ActionRecord FunctionAction(const std::string& function, std::vector<std::string> arguments) {
+    pack::ActionRecord action;
+    action.execution = 1;
+    action.function_name = function;
+    action.argument_count = static_cast<int32_t>(arguments.size());
+    action.argument_kinds.assign(arguments.size(), 0);
+    action.argument_texts = std::move(arguments);
+    return action;
+}
+
 pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::string& code) {
     return pack::CodeEventRecord(type, number, code);
 }
@@ -50,6 +60,21 @@ pack::ObjectRecord Object(std::vector<pack::ObjectEventRecord> events, int32_t p
     object.events = std::move(events);
     object.parent = parent;
     return object;
+}
+
+pack::SpriteRecord SquareSprite(int32_t size, int32_t origin) {
+    pack::SpriteRecord sprite;
+    sprite.origin_x = sprite.origin_y = origin;
+    pack::ImageRecord image;
+    image.width = image.height = size;
+    image.pixels.assign(size_t(size) * size_t(size) * 4, 0xFF);
+    sprite.subimages = {image};
+    pack::MaskRecord mask;
+    mask.width = mask.height = size;
+    mask.right = mask.bottom = size - 1;
+    mask.bits.assign(size_t(size) * size_t(size), 1);
+    sprite.masks = {mask};
+    return sprite;
 }
 
 pack::RoomRecord Room(std::vector<int32_t> objects) {

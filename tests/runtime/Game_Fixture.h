@@ -17,12 +17,16 @@ namespace quillon::test {
 
 // An action that runs code (the library's code action).
 pack::ActionRecord CodeAction(const std::string& code);
+// An action calling `function` with expression arguments.
+pack::ActionRecord FunctionAction(const std::string& function, std::vector<std::string> arguments);
 // An event holding code actions.
 pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::string& code);
 // An object with the given events.
 pack::ObjectRecord Object(std::vector<pack::ObjectEventRecord> events, int32_t parent = -1);
 // A game whose objects are named obj0, obj1, ... and whose rooms are room0, room1, ...
 pack::GameResources Game(std::vector<pack::ObjectRecord> objects, std::vector<pack::RoomRecord> rooms);
+// A size x size sprite, opaque, with a full mask and the origin at (origin, origin).
+pack::SpriteRecord SquareSprite(int32_t size, int32_t origin);
 // A room with instances of the given objects at (0, 0), ids 100001, 100002, ...
 pack::RoomRecord Room(std::vector<int32_t> objects);
 

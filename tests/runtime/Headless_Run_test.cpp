@@ -20,8 +20,10 @@ struct Outcome {
     std::string err;
 };
 
+// With `memoryLimitKb` the runner gets at most that much address space.
 Outcome Play(const pack::GameResources& resources, std::vector<std::string> options,
-             const pack::SettingsRecord& settings = {}, std::map<std::string, std::string> environment = {}) {
+             const pack::SettingsRecord& settings = {}, std::map<std::string, std::string> environment = {},
+             int memoryLimitKb = 0) {
     pack::GameFile game;
     game.settings = settings;
     game.sections = pack::WriteSections(resources);
@@ -36,8 +38,14 @@ Outcome Play(const pack::GameResources& resources, std::vector<std::string> opti
     options.push_back(path.string());
     // Rooms run at one step per second here: a runner that waited between steps
     // would not finish within the time allowed.
+    std::string program = QUILLON_RUNNER_PATH;
+    if (memoryLimitKb > 0) {
+        options.insert(options.begin(), {"-c", "ulimit -v " + std::to_string(memoryLimitKb) + "; exec \"$0\" \"$@\"",
+                                         program});
+        program = "/bin/sh";
+    }
     environment["TMPDIR"] = folder.path().string();
-    const test::ProgramResult r = test::RunProgram(QUILLON_RUNNER_PATH, options, environment, 20);
+    const test::ProgramResult r = test::RunProgram(program, options, environment, 20);
     return {r.exit_status, r.out, r.err};
 }
 
@@ -69,6 +77,18 @@ TEST(HeadlessRun, AFatalErrorEndsTheGameWithStatusThree) {
     // One report only: the game is being aborted after the first.
     EXPECT_EQ(o.err, Shown("ERROR in\naction number 1\nof  Step Event\nfor object obj0:\n\n"
                            "Error in code at line 1:\n   m = q1; m = q2\n      ^\nat position 5: Unknown variable q1"));
+}
+
+// Start-up succeeded, so a failure of the running game is a fatal error, not a failed
+// start-up.
+TEST(HeadlessRun, RunningOutOfMemoryEndsTheGameWithStatusThree) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    const Outcome o = Play(SlowGame({CodeEvent(0, 0, "s = 'abcdefgh'; while (true) s += s")}),
+                           {"--max-steps", "5"}, {}, {}, 1500000);
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_EQ(o.err, "Unexpected error occured when running the game.\n");
 }
 
 TEST(HeadlessRun, TheGameEndsWhenItSaysSoOrGoesToARoomThatDoesNotExist) {

@@ -141,6 +141,9 @@ TEST_F(SavedGames, RefusedAndFailedSavesAreReported) {
     SecureMode() = true;
     EXPECT_FALSE(SaveGame(file_.string()));
     EXPECT_TRUE(Errors().error_last.ends_with("In secure mode you cannot save game to file " + file_.string()));
+    EXPECT_FALSE(SaveGame("C:x.sav"));
+    EXPECT_TRUE(Errors().error_last.ends_with("In secure mode you cannot save game to file C:x.sav"));
+    EXPECT_FALSE(std::filesystem::exists("C:x.sav"));
     SecureMode() = false;
     const std::filesystem::path missing = folder_.path() / "no folder" / "x.sav";
     EXPECT_FALSE(SaveGame(missing.string()));

@@ -64,6 +64,10 @@ TEST_F(Scopes, EveryScopeReadsAndWritesWhereItShould) {
         {"room_caption = 'c'; room_speed = 0; trace(room_caption, room_speed)", "c 30",
          "Trying to set the room speed to a value <= 0."},
         {"with (100001) with (other) event_user(0)", "user 0 100001", ""},
+        // Numbers whose event number would overflow name no event.
+        {"event_user(2147483647); event_user(4294967296); event_user(-2147483648); event_user(power(10, 300)); trace('none')",
+         "none", ""},
+        {"event_perform(7, 2147483647); event_perform(7, -2147483648); trace('none')", "none", ""},
         {"event_perform_object(obj0, 0, 0); trace(hp)", "13", ""},
     };
     for (const Case& c : cases) {

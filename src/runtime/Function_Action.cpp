@@ -1,0 +1,504 @@
+#include "runtime/Function_Action.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "code/Code_Exec.h"
+#include "code/Event_Action.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Class.h"
+#include "debug/Code_Error.h"
+#include "platform/Platform.h"
+#include "resources/Object_Main.h"
+#include "resources/Room_Main.h"
+#include "resources/Sprite_Main.h"
+#include "runtime/Function_Instance.h"
+#include "runtime/Instance_Class.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+
+namespace quillon {
+
+namespace {
+RandomDrawFunction g_randomDraw = nullptr;
+
+int32_t Int(const RValue& value) { return RoundInt(value.real()); }
+bool Relative() { return ArgumentRelative(); }
+// The value itself, or added to `current` when the action is relative.
+double Value(double current, const RValue& value) { return Relative() ? current + value.real() : value.real(); }
+// A point given to an action: taken relative to self's position when the action is.
+double PointX(const CInstance* self, const RValue& x) { return Value(self->x, x); }
+double PointY(const CInstance* self, const RValue& y) { return Value(self->y, y); }
+
+// Several actions are a built-in function of another module under another name. They
+// call its handler, found once by name among the built-in functions (never a script of
+// the game, which may share the name).
+BuiltinHandler Builtin(std::string_view name) {
+    for (const RFunction& function : BuiltinFunctions()) {
+        if (function.name == name) return function.handler;
+    }
+    throw std::logic_error("action library: no built-in function " + std::string(name));
+}
+
+RValue Call(BuiltinHandler handler, CInstance* self, CInstance* other, std::initializer_list<RValue> values) {
+    std::array<RValue, kMaxArguments> args;
+    std::copy(values.begin(), values.end(), args.begin());
+    RValue result;
+    handler(self, other, static_cast<int>(values.size()), args.data(), result);
+    return result;
+}
+
+RValue Answer(bool yes) { return yes ? 1.0 : 0.0; }
+
+// The comparison menu of the questions: 0 equal to, 1 smaller than, 2 larger than.
+template <class T>
+bool Compare(const T& a, const T& b, const RValue& operation) {
+    switch (Int(operation)) {
+        case 0: return a == b;
+        case 1: return a < b;
+        case 2: return a > b;
+        default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Motion
+
+// The directions of action_move's nine positions, keypad order from the bottom row;
+// position 5 (index 4) stops.
+constexpr std::array<double, 9> kMoveDirections{225, 270, 315, 180, 0, 0, 135, 90, 45};
+constexpr size_t kMoveStop = 4;
+
+void action_move(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const std::string_view directions = args[0].text();
+    if (directions.size() != kMoveDirections.size()) {
+        ReportRuntimeError("Wrong argument to action_move().", false);
+        return;
+    }
+    if (directions.find('1') == std::string_view::npos) return;
+    self->SetSpeed(Value(self->speed, args[1]));
+    size_t chosen = 0;
+    do {
+        chosen = static_cast<size_t>(g_randomDraw(static_cast<int64_t>(kMoveDirections.size())));
+    } while (directions[chosen] != '1');
+    self->SetDirection(kMoveDirections[chosen]);
+    if (chosen == kMoveStop) self->SetSpeed(0);
+}
+
+void action_set_motion(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    if (Relative()) {
+        self->AddMotion(args[0].real(), args[1].real());
+    } else {
+        self->SetDirection(args[0].real());
+        self->SetSpeed(args[1].real());
+    }
+}
+
+void action_set_hspeed(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->SetHspeed(Value(self->hspeed, args[0]));
+}
+
+void action_set_vspeed(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->SetVspeed(Value(self->vspeed, args[0]));
+}
+
+void action_set_gravity(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->gravity_direction = Value(self->gravity_direction, args[0]);
+    self->gravity = Value(self->gravity, args[1]);
+}
+
+void action_set_friction(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->friction = Value(self->friction, args[0]);
+}
+
+void action_move_point(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler moveTowardsPoint = Builtin("move_towards_point");
+    Call(moveTowardsPoint, self, other, {PointX(self, args[0]), PointY(self, args[1]), args[2]});
+}
+
+void action_move_to(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->SetPosition(PointX(self, args[0]), PointY(self, args[1]));
+}
+
+void action_move_start(CInstance* self, CInstance*, int, RValue*, RValue&) {
+    self->SetPosition(self->xstart, self->ystart);
+}
+
+void action_snap(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler moveSnap = Builtin("move_snap");
+    Call(moveSnap, self, other, {args[0], args[1]});
+}
+
+// Wraps one coordinate moving out of [0, size) to the other side, by the room size and
+// the instance's size along that axis.
+double Wrap(double value, double speed, double size, double extent) {
+    if (speed < 0 && value < 0) return value + size + extent;
+    if (speed > 0 && value >= size) return value - (size + extent);
+    return value;
+}
+
+void action_wrap(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const CRoomState* room = CurrentRoom();
+    if (!room) return;
+    const CSprite* sprite = Sprites().Get(self->sprite_index);
+    const double width = sprite ? sprite->Width() * self->image_xscale : 0;
+    const double height = sprite ? sprite->Height() * self->image_yscale : 0;
+    const int32_t direction = Int(args[0]);
+    double x = self->x, y = self->y;
+    if (direction == 0 || direction == 2) x = Wrap(x, self->hspeed, room->settings.width, width);
+    if (direction == 1 || direction == 2) y = Wrap(y, self->vspeed, room->settings.height, height);
+    self->SetPosition(x, y);
+}
+
+void action_reverse_xdir(CInstance* self, CInstance*, int, RValue*, RValue&) { self->SetHspeed(-self->hspeed); }
+
+void action_reverse_ydir(CInstance* self, CInstance*, int, RValue*, RValue&) { self->SetVspeed(-self->vspeed); }
+
+void action_path_end(CInstance* self, CInstance*, int, RValue*, RValue&) { self->path_index = -1; }
+
+void action_path_position(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->path_position = std::clamp(Value(self->path_position, args[0]), 0.0, 1.0);
+}
+
+void action_path_speed(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->path_speed = Value(self->path_speed, args[0]);
+}
+
+// ---------------------------------------------------------------------------------
+// Instances and sprites
+
+void action_create_object(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    CreateInstance(PointX(self, args[1]), PointY(self, args[2]), Int(args[0]));
+}
+
+void action_create_object_motion(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const double speed = args[3].real(), direction = args[4].real();
+    // The create event already sees the motion.
+    CreateInstance(PointX(self, args[1]), PointY(self, args[2]), Int(args[0]), [&](CInstance& created) {
+        created.SetSpeed(speed);
+        created.SetDirection(direction);
+    });
+}
+
+void action_create_object_random(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    constexpr int64_t kChoices = 4;
+    const bool any = std::any_of(args, args + kChoices, [](const RValue& o) { return Objects().Exists(Int(o)); });
+    if (!any) return;
+    int32_t object = -1;
+    do {
+        object = Int(args[g_randomDraw(kChoices)]);
+    } while (!Objects().Exists(object));
+    CreateInstance(PointX(self, args[4]), PointY(self, args[5]), object);
+}
+
+void action_change_object(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler instanceChange = Builtin("instance_change");
+    Call(instanceChange, self, other, {args[0], args[1]});
+}
+
+void action_kill_object(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler instanceDestroy = Builtin("instance_destroy");
+    Call(instanceDestroy, self, other, {});
+}
+
+// Sets self's sprite as instance_sprite does (which reports a sprite that does not
+// exist); false when there is no such sprite.
+bool SetSprite(CInstance* self, CInstance* other, const RValue& sprite) {
+    static const BuiltinHandler instanceSprite = Builtin("instance_sprite");
+    Call(instanceSprite, self, other, {sprite});
+    return Sprites().Exists(Int(sprite));
+}
+
+void action_set_sprite(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    if (!SetSprite(self, other, args[0])) return;
+    const double scale = args[1].real();
+    if (scale > 0) {
+        self->SetXScale(scale);
+        self->SetYScale(scale);
+    }
+}
+
+void action_sprite_set(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    if (!SetSprite(self, other, args[0])) return;
+    if (args[1].real() >= 0) self->image_index = args[1].real();
+    self->image_speed = args[2].real();
+}
+
+void action_sprite_transform(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->SetXScale(args[0].real());
+    self->SetYScale(args[1].real());
+    self->SetAngle(args[2].real());
+    const int32_t mirror = Int(args[3]);
+    if (mirror == 1 || mirror == 3) self->SetXScale(-self->image_xscale);
+    if (mirror == 2 || mirror == 3) self->SetYScale(-self->image_yscale);
+}
+
+void action_sprite_color(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->image_blend = static_cast<uint32_t>(Int(args[0]));
+    self->image_alpha = args[1].real();
+}
+
+// ---------------------------------------------------------------------------------
+// Questions
+
+void action_if_number(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    static const BuiltinHandler instanceNumber = Builtin("instance_number");
+    const RValue count = Call(instanceNumber, self, other, {args[0]});
+    result = Answer(Compare(count.real(), args[1].real(), args[2]));
+}
+
+void action_if(CInstance*, CInstance*, int, RValue* args, RValue& result) { result = args[0]; }
+
+void action_if_variable(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const RValue &a = args[0], &b = args[1];
+    if (a.isString() != b.isString()) {
+        ReportRuntimeError("Cannot compare arguments.", false);
+        result = Answer(false);
+    } else if (a.isString()) {
+        result = Answer(Compare(a.text(), b.text(), args[2]));
+    } else {
+        result = Answer(Compare(a.real(), b.real(), args[2]));
+    }
+}
+
+void action_if_score(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = Answer(Compare(static_cast<double>(GameState().score), args[0].real(), args[1]));
+}
+
+void action_if_life(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = Answer(Compare(static_cast<double>(GameState().lives), args[0].real(), args[1]));
+}
+
+void action_if_health(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = Answer(Compare(GameState().health, args[0].real(), args[1]));
+}
+
+void action_if_dice(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const double sides = args[0].real();
+    if (!(sides > 1)) {
+        result = Answer(true);
+        return;
+    }
+    // One chance in `sides`, in thousandths; the generator draws from at most 2^32.
+    constexpr int64_t kThousand = 1000, kMaxDraw = int64_t{1} << 32;
+    const int64_t range = std::min(RoundToInt(kThousand * sides), kMaxDraw);
+    result = Answer(g_randomDraw(range) < kThousand);
+}
+
+void action_if_aligned(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    static const BuiltinHandler placeSnapped = Builtin("place_snapped");
+    result = Call(placeSnapped, self, other, {args[0], args[1]});
+}
+
+void action_if_previous_room(CInstance*, CInstance*, int, RValue*, RValue& result) {
+    result = Answer(CurrentRoomIndex() != RoomOrderFirst());
+}
+
+void action_if_next_room(CInstance*, CInstance*, int, RValue*, RValue& result) {
+    result = Answer(CurrentRoomIndex() != RoomOrderLast());
+}
+
+// ---------------------------------------------------------------------------------
+// Game, rooms, time
+
+// A room change with the transition the action names.
+void ChangeRoom(BuiltinHandler change, const RValue& transition, std::initializer_list<RValue> values) {
+    GameState().transition_kind = Int(transition);
+    Call(change, nullptr, nullptr, values);
+}
+
+void action_another_room(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    static const BuiltinHandler roomGoto = Builtin("room_goto");
+    ChangeRoom(roomGoto, args[1], {args[0]});
+}
+
+void action_current_room(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    static const BuiltinHandler roomRestart = Builtin("room_restart");
+    ChangeRoom(roomRestart, args[0], {});
+}
+
+void action_previous_room(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    static const BuiltinHandler roomGotoPrevious = Builtin("room_goto_previous");
+    ChangeRoom(roomGotoPrevious, args[0], {});
+}
+
+void action_next_room(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    static const BuiltinHandler roomGotoNext = Builtin("room_goto_next");
+    ChangeRoom(roomGotoNext, args[0], {});
+}
+
+void action_end_game(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler gameEnd = Builtin("game_end");
+    Call(gameEnd, self, other, {});
+}
+
+void action_restart_game(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler gameRestart = Builtin("game_restart");
+    Call(gameRestart, self, other, {});
+}
+
+void action_save_game(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler gameSave = Builtin("game_save");
+    Call(gameSave, self, other, {args[0]});
+}
+
+void action_load_game(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler gameLoad = Builtin("game_load");
+    Call(gameLoad, self, other, {args[0]});
+}
+
+void action_set_alarm(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const int64_t alarm = RoundToInt(args[1].real());
+    const double steps = Int(args[0]);
+    const int32_t current = self->Alarm(alarm);
+    // A relative alarm that is not running starts from the given steps.
+    self->SetAlarm(alarm, Relative() && current >= 0 ? RoundInt(current + steps) : RoundInt(steps));
+}
+
+void action_sleep(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    // Unpaced runs (headless) go on at once, as their steps do.
+    if (platform::ActiveBackend().paced) Wait(RoundToInt(args[0].real() * 1000));
+}
+
+double Rounded(const RValue& value) { return static_cast<double>(RoundToInt(value.real())); }
+
+void action_set_timeline(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->timeline_index = Int(args[0]);
+    self->timeline_position = Rounded(args[1]);
+    self->timeline_running = true;
+}
+
+void action_timeline_set(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->timeline_index = Int(args[0]);
+    self->timeline_position = args[1].real();
+    self->timeline_running = Int(args[2]) == 0;
+    self->timeline_loop = Int(args[3]) == 1;
+}
+
+void action_timeline_start(CInstance* self, CInstance*, int, RValue*, RValue&) { self->timeline_running = true; }
+
+void action_timeline_pause(CInstance* self, CInstance*, int, RValue*, RValue&) { self->timeline_running = false; }
+
+void action_timeline_stop(CInstance* self, CInstance*, int, RValue*, RValue&) {
+    self->timeline_position = 0;
+    self->timeline_running = false;
+}
+
+void action_set_timeline_position(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    const double position = Rounded(args[0]);
+    self->timeline_position = Relative() ? self->timeline_position + position : position;
+}
+
+void action_set_timeline_speed(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    self->timeline_speed = Value(self->timeline_speed, args[0]);
+}
+
+void action_execute_script(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    constexpr int kScriptArguments = 5;
+    CallScriptReport(Int(args[0]), self, other, result, args + 1, kScriptArguments);
+}
+
+void action_inherited(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler eventInherited = Builtin("event_inherited");
+    Call(eventInherited, self, other, {});
+}
+
+// ---------------------------------------------------------------------------------
+// Score, lives, health
+
+void action_set_score(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    int32_t& score = GameState().score;
+    score = RoundInt(Value(score, args[0]));
+}
+
+// Lives and health go through their variables' setters, which run the no-more-lives and
+// no-more-health events.
+void action_set_life(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    SetLives(self, 0, RValue(Value(GameState().lives, args[0])));
+}
+
+void action_set_health(CInstance* self, CInstance*, int, RValue* args, RValue&) {
+    SetHealth(self, 0, RValue(Value(GameState().health, args[0])));
+}
+
+// Entries of old games that no longer do anything.
+void ObsoleteAction(CInstance*, CInstance*, int, RValue*, RValue&) {}
+
+const FunctionDef kActionFunctions[] = {
+    {"action_path_old", ObsoleteAction, kAnyArgumentCount},
+    {"action_draw_font", ObsoleteAction, kAnyArgumentCount},
+    {"action_draw_font_old", ObsoleteAction, kAnyArgumentCount},
+    {"action_fill_color", ObsoleteAction, kAnyArgumentCount},
+    {"action_line_color", ObsoleteAction, kAnyArgumentCount},
+    {"action_highscore", ObsoleteAction, kAnyArgumentCount},
+    {"action_move", action_move, 2},
+    {"action_set_motion", action_set_motion, 2},
+    {"action_set_hspeed", action_set_hspeed, 1},
+    {"action_set_vspeed", action_set_vspeed, 1},
+    {"action_set_gravity", action_set_gravity, 2},
+    {"action_set_friction", action_set_friction, 1},
+    {"action_move_point", action_move_point, 3},
+    {"action_move_to", action_move_to, 2},
+    {"action_move_start", action_move_start, 0},
+    {"action_snap", action_snap, 2},
+    {"action_wrap", action_wrap, 1},
+    {"action_reverse_xdir", action_reverse_xdir, 0},
+    {"action_reverse_ydir", action_reverse_ydir, 0},
+    {"action_path_end", action_path_end, 0},
+    {"action_path_position", action_path_position, 1},
+    {"action_path_speed", action_path_speed, 1},
+    {"action_create_object", action_create_object, 3},
+    {"action_create_object_motion", action_create_object_motion, 5},
+    {"action_create_object_random", action_create_object_random, 6},
+    {"action_change_object", action_change_object, 2},
+    {"action_kill_object", action_kill_object, 0},
+    {"action_set_sprite", action_set_sprite, 2},
+    {"action_sprite_set", action_sprite_set, 3},
+    {"action_sprite_transform", action_sprite_transform, 4},
+    {"action_sprite_color", action_sprite_color, 2},
+    {"action_if_number", action_if_number, 3},
+    {"action_if", action_if, 1},
+    {"action_if_variable", action_if_variable, 3},
+    {"action_if_score", action_if_score, 2},
+    {"action_if_life", action_if_life, 2},
+    {"action_if_health", action_if_health, 2},
+    {"action_if_dice", action_if_dice, 1},
+    {"action_if_aligned", action_if_aligned, 2},
+    {"action_if_previous_room", action_if_previous_room, 0},
+    {"action_if_next_room", action_if_next_room, 0},
+    {"action_another_room", action_another_room, 2},
+    {"action_current_room", action_current_room, 1},
+    {"action_previous_room", action_previous_room, 1},
+    {"action_next_room", action_next_room, 1},
+    {"action_end_game", action_end_game, 0},
+    {"action_restart_game", action_restart_game, 0},
+    {"action_save_game", action_save_game, 1},
+    {"action_load_game", action_load_game, 1},
+    {"action_set_alarm", action_set_alarm, 2},
+    {"action_sleep", action_sleep, 2},
+    {"action_set_timeline", action_set_timeline, 2},
+    {"action_timeline_set", action_timeline_set, 4},
+    {"action_timeline_start", action_timeline_start, 0},
+    {"action_timeline_pause", action_timeline_pause, 0},
+    {"action_timeline_stop", action_timeline_stop, 0},
+    {"action_set_timeline_position", action_set_timeline_position, 1},
+    {"action_set_timeline_speed", action_set_timeline_speed, 1},
+    {"action_execute_script", action_execute_script, 6},
+    {"action_inherited", action_inherited, 0},
+    {"action_set_score", action_set_score, 1},
+    {"action_set_life", action_set_life, 1},
+    {"action_set_health", action_set_health, 1},
+};
+}  // namespace
+
+std::span<const FunctionDef> ActionFunctions(RandomDrawFunction randomDraw) {
+    g_randomDraw = randomDraw;
+    return kActionFunctions;
+}
+
+}  // namespace quillon

@@ -1,0 +1,546 @@
+// The action library: drag-and-drop actions in whole games, family by family (motion,
+// instances, questions, score, rooms, time), with their relative and `not` forms and
+// arguments of the wrong kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+#include "debug/Code_Error.h"
+#include "runtime/Game_Fixture.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+
+namespace quillon {
+namespace {
+
+using pack::ActionRecord;
+using test::CodeAction;
+using test::CodeEvent;
+
+ActionRecord Act(const std::string& function, std::vector<std::string> arguments = {}) {
+    return test::FunctionAction(function, std::move(arguments));
+}
+
+ActionRecord Rel(ActionRecord action) {
+    action.use_relative = action.relative = true;
+    return action;
+}
+
+// The same action as a question, answered by tracing "yes" or "no".
+std::vector<ActionRecord> Ask(ActionRecord question, bool negated = false) {
+    question.question = true;
+    question.is_not = negated;
+    ActionRecord elseAction;
+    elseAction.kind = 3;
+    return {question, CodeAction("trace('yes')"), elseAction, CodeAction("trace('no')")};
+}
+
+ActionRecord T(const std::string& values) { return CodeAction("trace(" + values + ")"); }
+
+std::vector<ActionRecord> Join(std::initializer_list<std::vector<ActionRecord>> parts) {
+    std::vector<ActionRecord> all;
+    for (const std::vector<ActionRecord>& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Actions run by the one instance of obj0 (id 100001, at 0, 0) in its create event,
+// and what they should leave: the trace, and the end of the last error ("" for none).
+struct Case {
+    const char* name;
+    std::vector<ActionRecord> actions;
+    const char* trace;
+    const char* error = "";
+};
+
+constexpr int32_t kActor = 0, kMade = 1, kCounted = 2;
+
+class ActionLibrary : public test::GameTest {
+protected:
+    // obj0 runs the actions; obj1 tells when it is created and destroyed, with its
+    // position and motion; two instances of obj2 stand by; obj0 tells when lives or
+    // health run out. Two rooms; the time line tl0 has a moment at step 3.
+    pack::GameResources ActionGame(std::vector<ActionRecord> actions) {
+        pack::ObjectEventRecord create;
+        create.event.actions = std::move(actions);
+        const auto made = test::Object(
+            {CodeEvent(0, 0, "trace('made', x, y, speed, direction)"), CodeEvent(1, 0, "trace('gone', id)")});
+        const auto actor = test::Object({create, CodeEvent(1, 0, "trace('destroyed', id)"),
+                                         CodeEvent(7, 6, "trace('no lives')"), CodeEvent(7, 9, "trace('no health')")});
+        pack::GameResources game =
+            test::Game({actor, made, test::Object({})}, {test::Room({kActor, kCounted, kCounted}), test::Room({})});
+        game.scripts.slots = {
+            pack::Named<pack::ScriptRecord>{"scr_args", {800, "trace(id, argument0, argument1, argument4); return 7"}},
+            pack::Named<pack::ScriptRecord>{"scr_bad", {800, "return missing_variable"}}};
+        pack::TimeLineRecord timeLine;
+        pack::EventRecord moment;
+        moment.actions = {CodeAction("trace('moment', timeline_position)")};
+        timeLine.moments = {{3, moment}};
+        game.time_lines.slots = {pack::Named<pack::TimeLineRecord>{"tl0", timeLine}};
+        return game;
+    }
+
+    void StartQuietly(const pack::GameResources& game) {
+        pack::SettingsRecord quiet;
+        quiet.display_errors = false;
+        Start(game, quiet);
+    }
+
+    // The last error ends with `expected`; none at all when `expected` is empty.
+    static void ExpectError(const char* expected, const char* name) {
+        if (*expected) {
+            EXPECT_TRUE(Errors().error_last.ends_with(expected)) << name << ": " << Errors().error_last;
+        } else {
+            EXPECT_EQ(Errors().error_last, "") << name;
+        }
+    }
+
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SetUp();
+            StartQuietly(ActionGame(c.actions));
+            EXPECT_EQ(TraceText(), c.trace) << c.name;
+            ExpectError(c.error, c.name);
+            TearDown();
+        }
+    }
+};
+
+TEST_F(ActionLibrary, Motion) {
+    Check({
+        {"set motion", {Act("action_set_motion", {"180", "3"}), T("hspeed, vspeed, speed")}, "-3 0 3"},
+        {"set motion relative adds a motion",
+         {Act("action_set_motion", {"0", "2"}), Rel(Act("action_set_motion", {"180", "5"})), T("hspeed, direction")},
+         "-3 180"},
+        {"hspeed and vspeed",
+         {Act("action_set_hspeed", {"4"}), Act("action_set_vspeed", {"-2"}), T("hspeed, vspeed")},
+         "4 -2"},
+        {"hspeed and vspeed relative",
+         {Act("action_set_hspeed", {"4"}), Rel(Act("action_set_hspeed", {"1"})), Act("action_set_vspeed", {"2"}),
+          Rel(Act("action_set_vspeed", {"-5"})), T("hspeed, vspeed")},
+         "5 -3"},
+        {"gravity and friction",
+         {Act("action_set_gravity", {"90", "0.5"}), Act("action_set_friction", {"0.25"}),
+          T("gravity_direction, gravity, friction")},
+         "90 0.5 0.25"},
+        {"gravity and friction relative",
+         {Act("action_set_gravity", {"90", "1"}), Rel(Act("action_set_gravity", {"90", "2"})),
+          Act("action_set_friction", {"1"}), Rel(Act("action_set_friction", {"2"})),
+          T("gravity_direction, gravity, friction")},
+         "180 3 3"},
+        {"jump to a position, and relative to self",
+         {Act("action_move_to", {"10", "20"}), T("x, y"), Rel(Act("action_move_to", {"5", "-5"})), T("x, y")},
+         "10 20 | 15 15"},
+        {"jump to the start",
+         {Act("action_move_to", {"10", "20"}), Act("action_move_start"), T("x, y")},
+         "0 0"},
+        {"move towards a point, relative to self",
+         {Act("action_move_to", {"10", "10"}), Act("action_move_point", {"40", "50", "5"}), T("hspeed, vspeed"),
+          Rel(Act("action_move_point", {"0", "-8", "2"})), T("hspeed, vspeed")},
+         "3 4 | 0 -2"},
+        {"reverse directions",
+         {Act("action_set_hspeed", {"3"}), Act("action_set_vspeed", {"-2"}), Act("action_reverse_xdir"),
+          Act("action_reverse_ydir"), T("hspeed, vspeed")},
+         "-3 2"},
+        {"snap to a grid", {Act("action_move_to", {"13", "27"}), Act("action_snap", {"10", "0"}), T("x, y")}, "10 27"},
+        {"wrap horizontally only when moving out",
+         {Act("action_move_to", {"-5", "-5"}), Act("action_set_hspeed", {"-1"}), Act("action_wrap", {"0"}), T("x, y"),
+          Act("action_move_to", {"650", "-5"}), Act("action_set_hspeed", {"1"}), Act("action_wrap", {"0"}), T("x"),
+          Act("action_move_to", {"-5", "10"}), Act("action_wrap", {"0"}), T("x")},
+         "635 -5 | 10 | -5"},
+        {"wrap vertically and both ways",
+         {Act("action_move_to", {"-5", "-5"}), Act("action_set_hspeed", {"-1"}), Act("action_set_vspeed", {"-1"}),
+          Act("action_wrap", {"1"}), T("x, y"), Act("action_wrap", {"2"}), T("x, y")},
+         "-5 475 | 635 475"},
+        {"move: only the middle stops",
+         {Act("action_set_motion", {"90", "3"}), Act("action_move", {"'000010000'", "6"}), T("speed, direction")},
+         "0 0"},
+        {"move: one direction, speed relative",
+         {Act("action_set_motion", {"90", "3"}), Rel(Act("action_move", {"'000001000'", "2"})), T("speed, direction")},
+         "5 0"},
+        {"move: no direction changes nothing",
+         {Act("action_set_motion", {"90", "3"}), Act("action_move", {"'000000000'", "6"}), T("speed, direction")},
+         "3 90"},
+        {"move: a string of the wrong length",
+         {Act("action_set_motion", {"90", "3"}), Act("action_move", {"'10'", "6"}), T("speed, direction")},
+         "3 90", "Wrong argument to action_move()."},
+        {"move: a real for the directions",
+         {Act("action_move", {"100000000", "6"}), T("speed")}, "0", "Wrong argument to action_move()."},
+        {"path position clamped, speed and end",
+         {Act("action_path_position", {"0.5"}), Rel(Act("action_path_position", {"0.75"})),
+          Act("action_path_speed", {"2"}), Rel(Act("action_path_speed", {"3"})), Act("action_path_end"),
+          T("path_position, path_speed, path_index")},
+         "1 5 -1"},
+    });
+}
+
+TEST_F(ActionLibrary, MoveChoosesEachAllowedPositionEquallyOften) {
+    // Nine choices drawn 9000 times: each comes up about 1000 times.
+    StartQuietly(ActionGame({CodeAction("for (d = 0; d < 9; d += 1) n[d] = 0;"
+                                        "for (i = 0; i < 9000; i += 1) {"
+                                        "  action_move('111111111', 4);"
+                                        "  if (speed == 0) { n[8] += 1 } else { n[direction div 45] += 1 }"
+                                        "}"
+                                        "for (d = 0; d < 9; d += 1) trace(n[d])")}));
+    ASSERT_EQ(Trace().size(), 9u) << TraceText();
+    for (const std::string& count : Trace()) {
+        EXPECT_GT(std::stoi(count), 850) << TraceText();
+        EXPECT_LT(std::stoi(count), 1150) << TraceText();
+    }
+}
+
+TEST_F(ActionLibrary, InstancesAndSprites) {
+    Check({
+        {"create at a position, and relative to self",
+         {Act("action_move_to", {"100", "50"}), Act("action_create_object", {"obj1", "10", "20"}),
+          Rel(Act("action_create_object", {"obj1", "10", "20"})), T("instance_number(obj1)")},
+         "made 10 20 0 0 | made 110 70 0 0 | 2"},
+        {"the create event already sees the motion",
+         {Act("action_create_object_motion", {"obj1", "1", "2", "3", "90"})},
+         "made 1 2 3 90"},
+        {"create a non-existing object",
+         {Act("action_create_object", {"17", "0", "0"}), T("instance_number(all)")}, "3",
+         "Creating instance for non-existing object: 17"},
+        {"random creation picks a valid object",
+         {Act("action_create_object_random", {"-1", "obj1", "99", "-1", "5", "6"})}, "made 5 6 0 0"},
+        {"random creation with no valid object does nothing",
+         {Act("action_create_object_random", {"-1", "99", "-1", "-1", "5", "6"}), T("instance_number(all)")}, "3"},
+        {"change with events",
+         {Act("action_change_object", {"obj1", "1"}), T("instance_number(obj0), instance_number(obj1), (100001).object_index")},
+         "destroyed 100001 | made 0 0 0 0 | 0 1 1"},
+        {"change without events", {Act("action_change_object", {"obj1", "0"}), T("(100001).object_index")}, "1"},
+        {"kill runs the destroy event",
+         {Act("action_kill_object"), T("instance_number(obj0)")}, "destroyed 100001 | 0"},
+        {"a non-existing sprite",
+         {Act("action_set_sprite", {"3", "2"}), T("sprite_index, image_xscale")}, "-1 1",
+         "Setting instance to non-existing sprite: 3"},
+        {"transform with mirror both ways",
+         {Act("action_sprite_transform", {"2", "3", "45", "3"}), T("image_xscale, image_yscale, image_angle")},
+         "-2 -3 45"},
+        {"transform mirrored vertically",
+         {Act("action_sprite_transform", {"2", "3", "0", "2"}), T("image_xscale, image_yscale")}, "2 -3"},
+        {"colour and alpha",
+         {Act("action_sprite_color", {"255", "0.5"}), T("image_blend, image_alpha")}, "255 0.5"},
+    });
+}
+
+TEST_F(ActionLibrary, DeletedObjectsAreReportedOrPassedOver) {
+    pack::GameResources game = ActionGame({});
+    game.objects.slots[kMade].reset();
+    struct ObjectCase {
+        const char* name;
+        ActionRecord action;
+        const char* error;
+    };
+    const ObjectCase cases[] = {
+        {"create", Act("action_create_object", {"1", "0", "0"}), "Creating instance for non-existing object: 1"},
+        {"create with motion", Act("action_create_object_motion", {"1", "0", "0", "2", "90"}),
+         "Creating instance for non-existing object: 1"},
+        {"change", Act("action_change_object", {"1", "1"}), "Asking to change into non-existing object: 1"},
+        {"random among deleted ones", Act("action_create_object_random", {"1", "1", "1", "1", "0", "0"}), ""},
+    };
+    for (const ObjectCase& c : cases) {
+        SetUp();
+        pack::ObjectEventRecord create;
+        create.event.actions = {c.action, T("instance_number(all), object_index")};
+        game.objects.slots[kActor]->record.events[0] = create;
+        StartQuietly(game);
+        EXPECT_EQ(TraceText(), "3 0") << c.name;
+        ExpectError(c.error, c.name);
+        TearDown();
+    }
+}
+
+TEST_F(ActionLibrary, SpritesThatExist) {
+    pack::SpriteRecord sprite;
+    pack::ImageRecord image;
+    image.width = image.height = 4;
+    image.pixels.assign(4 * 4 * 4, 0xFF);
+    sprite.subimages = {image, image, image};
+    pack::MaskRecord mask;
+    mask.width = mask.height = 4;
+    mask.right = mask.bottom = 3;
+    mask.bits.assign(4 * 4, 1);
+    sprite.masks = {mask};
+    pack::GameResources game = ActionGame(
+        {Act("action_set_sprite", {"spr", "2"}), T("sprite_index, image_xscale, image_yscale"),
+         Act("action_set_sprite", {"spr", "0"}), T("image_xscale"), Act("action_sprite_set", {"spr", "2", "0.5"}),
+         T("image_index, image_speed"), Act("action_sprite_set", {"spr", "-1", "0"}), T("image_index, image_speed")});
+    game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr", sprite}};
+    StartQuietly(game);
+    EXPECT_EQ(TraceText(), "0 2 2 | 2 | 2 0.5 | 2 0");
+}
+
+TEST_F(ActionLibrary, Questions) {
+    Check({
+        {"number equal", Ask(Act("action_if_number", {"obj2", "2", "0"})), "yes"},
+        {"number equal, not", Ask(Act("action_if_number", {"obj2", "2", "0"}), true), "no"},
+        {"number smaller", Ask(Act("action_if_number", {"obj2", "3", "1"})), "yes"},
+        {"number larger", Ask(Act("action_if_number", {"obj2", "2", "2"})), "no"},
+        {"expression", Join({Ask(Act("action_if", {"x == 0"})), Ask(Act("action_if", {"x == 1"}))}), "yes | no"},
+        {"expression, not", Ask(Act("action_if", {"x == 0"}), true), "no"},
+        {"a string expression is false", Ask(Act("action_if", {"'1'"})), "no"},
+        {"variable: reals",
+         Join({Ask(Act("action_if_variable", {"x", "0", "0"})), Ask(Act("action_if_variable", {"x", "1", "1"})),
+               Ask(Act("action_if_variable", {"x", "1", "2"}))}),
+         "yes | yes | no"},
+        {"variable: strings by character codes",
+         Join({Ask(Act("action_if_variable", {"'abc'", "'abd'", "1"})),
+               Ask(Act("action_if_variable", {"'B'", "'a'", "2"})),
+               Ask(Act("action_if_variable", {"'same'", "'same'", "0"}))}),
+         "yes | no | yes"},
+        {"variable: not", Ask(Act("action_if_variable", {"x", "0", "0"}), true), "no"},
+        {"variable: a string against a real", Ask(Act("action_if_variable", {"'0'", "0", "0"})), "no",
+         "Cannot compare arguments."},
+        {"variable: not still reports the mismatch", Ask(Act("action_if_variable", {"1", "'1'", "0"}), true), "yes",
+         "Cannot compare arguments."},
+        {"dice with one side or fewer is always true",
+         Join({Ask(Act("action_if_dice", {"1"})), Ask(Act("action_if_dice", {"0"})),
+               Ask(Act("action_if_dice", {"-3"})), Ask(Act("action_if_dice", {"1"}), true)}),
+         "yes | yes | yes | no"},
+        {"aligned to a grid",
+         Join({{Act("action_move_to", {"20", "9"})}, Ask(Act("action_if_aligned", {"10", "0"})),
+               Ask(Act("action_if_aligned", {"10", "3"})), Ask(Act("action_if_aligned", {"10", "3"}), true),
+               Ask(Act("action_if_aligned", {"7", "0"}))}),
+         "yes | yes | no | no"},
+    });
+}
+
+TEST_F(ActionLibrary, DiceAreTrueOnceInSides) {
+    StartQuietly(ActionGame({CodeAction("n = 0; m = 0;"
+                                        "for (i = 0; i < 4000; i += 1) n += action_if_dice(4);"
+                                        "for (i = 0; i < 100; i += 1) m += action_if_dice(power(10, 300));"
+                                        "trace(n, m)")}));
+    ASSERT_EQ(Trace().size(), 1u);
+    const std::string counts = Trace()[0];
+    const int quarter = std::stoi(counts);
+    EXPECT_GT(quarter, 880) << counts;
+    EXPECT_LT(quarter, 1120) << counts;
+    EXPECT_TRUE(counts.ends_with(" 0")) << counts;
+}
+
+TEST_F(ActionLibrary, ScoreLivesAndHealth) {
+    Check({
+        {"score is rounded, relative adds",
+         {Act("action_set_score", {"10.4"}), Rel(Act("action_set_score", {"2.6"})), T("score")}, "13"},
+        {"score questions",
+         Join({{Act("action_set_score", {"5"})}, Ask(Act("action_if_score", {"5", "0"})),
+               Ask(Act("action_if_score", {"6", "1"})), Ask(Act("action_if_score", {"5", "2"}), true)}),
+         "yes | yes | yes"},
+        {"losing the last life runs the event once",
+         {Act("action_set_life", {"1"}), Rel(Act("action_set_life", {"-1"})), T("lives"),
+          Rel(Act("action_set_life", {"-1"})), T("lives")},
+         "no lives | 0 | -1"},
+        {"lives questions",
+         Join({{Act("action_set_life", {"3"})}, Ask(Act("action_if_life", {"3", "0"})),
+               Ask(Act("action_if_life", {"2", "2"})), Ask(Act("action_if_life", {"2", "1"}), true)}),
+         "yes | yes | yes"},
+        {"health running out runs the event; below zero again does not",
+         {Act("action_set_health", {"5"}), Rel(Act("action_set_health", {"-5"})), Rel(Act("action_set_health", {"-1"})),
+          T("health")},
+         "no health | -1"},
+        {"health is not rounded",
+         Join({{Rel(Act("action_set_health", {"-0.5"}))}, Ask(Act("action_if_health", {"99.5", "0"})),
+               Ask(Act("action_if_health", {"99.5", "0"}), true)}),
+         "yes | no"},
+    });
+}
+
+TEST_F(ActionLibrary, AlarmsTimeLinesAndScripts) {
+    Check({
+        {"alarm set, added relative, set relative when not running",
+         {Act("action_set_alarm", {"5.4", "0"}), Rel(Act("action_set_alarm", {"3", "0"})),
+          Rel(Act("action_set_alarm", {"4", "1"})), Act("action_set_alarm", {"7", "12"}), T("alarm[0], alarm[1]")},
+         "8 4"},
+        {"time line set, rounded, running",
+         {Act("action_set_timeline", {"tl0", "2.6"}), T("timeline_index, timeline_position, timeline_running")},
+         "0 3 1"},
+        {"time line set without starting, looping",
+         {Act("action_timeline_set", {"tl0", "1.5", "1", "1"}),
+          T("timeline_position, timeline_running, timeline_loop"), Act("action_timeline_set", {"tl0", "0", "0", "0"}),
+          T("timeline_running, timeline_loop")},
+         "1.5 0 1 | 1 0"},
+        {"time line start, pause, stop",
+         {Act("action_set_timeline", {"tl0", "4"}), Act("action_timeline_pause"), T("timeline_running"),
+          Act("action_timeline_start"), T("timeline_running"), Act("action_timeline_stop"),
+          T("timeline_position, timeline_running")},
+         "0 | 1 | 0 0"},
+        {"time line position and speed, relative",
+         {Act("action_set_timeline_position", {"2.4"}), Rel(Act("action_set_timeline_position", {"1.6"})),
+          Act("action_set_timeline_speed", {"2"}), Rel(Act("action_set_timeline_speed", {"0.5"})),
+          T("timeline_position, timeline_speed")},
+         "4 2.5"},
+        {"a script with five arguments, self unchanged",
+         {Act("action_execute_script", {"scr_args", "1", "2", "3", "4", "5"})}, "100001 1 2 5"},
+        {"a failing script is reported", {Act("action_execute_script", {"scr_bad"}), T("'after'")}, "after",
+         "Unknown variable missing_variable"},
+        {"an object with no parent inherits nothing", {Act("action_inherited"), T("'after'")}, "after"},
+        {"obsolete actions do nothing",
+         {Act("action_path_old", {"1", "2", "3"}), Act("action_fill_color", {"0"}), Act("action_highscore"),
+          T("'after'")},
+         "after"},
+    });
+}
+
+TEST_F(ActionLibrary, TimeLineStartedByAnActionRunsItsMoments) {
+    StartQuietly(ActionGame({Act("action_set_timeline", {"tl0", "2"})}));
+    ASSERT_TRUE(Steps(3));
+    EXPECT_EQ(TraceText(), "moment 4");
+}
+
+TEST_F(ActionLibrary, InheritedRunsTheParentsEvent) {
+    pack::ObjectEventRecord childCreate;
+    childCreate.event.actions = {T("'child'"), Act("action_inherited"), T("'child again'")};
+    StartQuietly(test::Game({test::Object({CodeEvent(0, 0, "trace('parent', id)")}), test::Object({childCreate}, 0)},
+                            {test::Room({1})}));
+    EXPECT_EQ(TraceText(), "child | parent 100001 | child again");
+}
+
+TEST_F(ActionLibrary, SleepAnswersAtOnceWhenStepsAreNotPaced) {
+    // Ten minutes asked for: a headless run that waited would not finish.
+    StartQuietly(ActionGame({Act("action_sleep", {"600000", "1"}), T("'awake'")}));
+    EXPECT_EQ(TraceText(), "awake");
+}
+
+// The actions run in the step event of obj0, alone in room1 of two or three rooms (the
+// game starts in room0, which moves on to room1 at once the first time); the change they ask for is
+// carried out after the step.
+class ActionRooms : public ActionLibrary {
+protected:
+    void Go(std::vector<ActionRecord> actions, int32_t rooms = 3) {
+        pack::ObjectEventRecord step;
+        step.type = 3;
+        step.event.actions = std::move(actions);
+        std::vector<pack::RoomRecord> list(static_cast<size_t>(rooms), test::Room({}));
+        list[0] = test::Room({1});
+        list[1] = test::Room({0});
+        pack::SettingsRecord quiet;
+        quiet.display_errors = false;
+        Start(test::Game({test::Object({step}), test::Object({CodeEvent(0, 0, "if (score == 0) { score = 1; room_goto(room1) }")})}, list), quiet);
+        EXPECT_EQ(CurrentRoomIndex(), 1);
+        ended_ = !Steps(1);
+    }
+    bool ended_ = false;
+};
+
+TEST_F(ActionRooms, ChangesCarryTheirTransition) {
+    struct RoomCase {
+        const char* name;
+        ActionRecord action;
+        int32_t room, transition;
+    };
+    const RoomCase cases[] = {
+        {"another room", Act("action_another_room", {"room2", "5"}), 2, 5},
+        {"next room", Act("action_next_room", {"3"}), 2, 3},
+        {"previous room", Act("action_previous_room", {"4"}), 0, 4},
+        {"current room", Act("action_current_room", {"21"}), 1, 21},
+        {"an unknown transition plays none", Act("action_another_room", {"room2", "999"}), 2, 0},
+    };
+    for (const RoomCase& c : cases) {
+        SetUp();
+        Go({c.action});
+        EXPECT_FALSE(ended_) << c.name;
+        EXPECT_EQ(CurrentRoomIndex(), c.room) << c.name;
+        EXPECT_EQ(LastTransition(), c.transition) << c.name;
+        EXPECT_EQ(Errors().error_last, "") << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(ActionRooms, QuestionsOnTheRoomOrder) {
+    const std::vector<ActionRecord> ask = Join({Ask(Act("action_if_previous_room")), Ask(Act("action_if_next_room")),
+                                                Ask(Act("action_if_next_room"), true)});
+    Go(ask);
+    EXPECT_EQ(TraceText(), "yes | yes | no");
+    TearDown();
+    SetUp();
+    Go(ask, 2);
+    EXPECT_EQ(TraceText(), "yes | no | yes");
+}
+
+TEST_F(ActionRooms, MissingRoomsEndTheGameWithTheirMessage) {
+    struct RoomCase {
+        const char* name;
+        ActionRecord action;
+        int32_t rooms;
+        const char* error;
+    };
+    const RoomCase cases[] = {
+        {"a room that does not exist", Act("action_another_room", {"7", "0"}), 3, "Unexisting room number: 7"},
+        {"next after the last", Act("action_next_room", {"0"}), 2, "Moving to next room after the last room."},
+    };
+    for (const RoomCase& c : cases) {
+        SetUp();
+        Go({c.action}, c.rooms);
+        EXPECT_TRUE(ended_) << c.name;
+        ExpectError(c.error, c.name);
+        TearDown();
+    }
+}
+
+TEST_F(ActionRooms, DeletedRoomIsReported) {
+    pack::ObjectEventRecord step;
+    step.type = 3;
+    step.event.actions = {Act("action_another_room", {"1", "0"})};
+    pack::GameResources game = test::Game({test::Object({step})}, {test::Room({0}), test::Room({})});
+    game.rooms.slots[1].reset();
+    game.room_order = {0};
+    pack::SettingsRecord quiet;
+    quiet.display_errors = false;
+    Start(game, quiet);
+    EXPECT_FALSE(Steps(1));
+    EXPECT_TRUE(Errors().error_last.ends_with("Unexisting room number: 1")) << Errors().error_last;
+}
+
+TEST_F(ActionLibrary, GameControl) {
+    StartQuietly(ActionGame({Act("action_end_game")}));
+    EXPECT_FALSE(Steps(1));
+    TearDown();
+
+    SetUp();
+    // The restart is carried out once the first room has started; the new game asks again.
+    StartQuietly(ActionGame({T("'start'"), Act("action_restart_game")}));
+    EXPECT_EQ(TraceText(), "start | start");
+    EXPECT_EQ(Control().pending, kChangeRestart);
+}
+
+TEST_F(ActionLibrary, SaveAndLoadTheGame) {
+    const std::string file = (std::filesystem::temp_directory_path() / "quillon_action_save.sav").string();
+    std::filesystem::remove(file);
+    pack::GameResources game = ActionGame({Act("action_set_score", {"5"}), Act("action_save_game", {"'" + file + "'"}),
+                                           Act("action_set_score", {"9"}), Act("action_load_game", {"'" + file + "'"})});
+    StartQuietly(game);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(GameState().score, 5);
+    std::filesystem::remove(file);
+}
+
+// Every registered action called with arguments of the wrong kind and with extreme
+// numbers: each reports or ignores them, and the game goes on.
+TEST_F(ActionLibrary, ArgumentsOfTheWrongKindNeverBreakTheGame) {
+    for (const char* argument : {"'text'", "power(10, 300)", "-power(10, 300)"}) {
+        std::string code;
+        for (const RFunction& function : BuiltinFunctions()) {
+            const std::string name = function.name;
+            // Saving and loading write and read files of those names.
+            if (!name.starts_with("action_") || name == "action_save_game" || name == "action_load_game") continue;
+            code += name + "(";
+            for (int i = 0; i < std::max(function.argc, 0); ++i) code += std::string(i ? ", " : "") + argument;
+            code += ");\n";
+        }
+        SetUp();
+        pack::ObjectEventRecord step;
+        step.type = 3;
+        step.event.actions = {CodeAction("if (id != 100001) exit;\n" + code + "trace('through')")};
+        pack::SettingsRecord quiet;
+        quiet.display_errors = false;
+        Start(test::Game({test::Object({step})}, {test::Room({0})}), quiet);
+        Steps(1);
+        EXPECT_EQ(TraceText(), "through") << argument;
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace quillon

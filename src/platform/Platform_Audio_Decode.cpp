@@ -114,7 +114,10 @@ Synthesiser* TakeSynthesiser(const std::string& soundFont) {
     std::vector<std::unique_ptr<Synthesiser>>& kept = Synthesisers();
     for (const std::unique_ptr<Synthesiser>& s : kept) {
         if (!s->busy && s->sound_font == soundFont) {
+            // A stream stopped halfway leaves notes sounding: they end at once, not after
+            // their release (only the reverb's faint tail is left).
             fluid_synth_system_reset(s->synth.get());
+            fluid_synth_all_sounds_off(s->synth.get(), -1);
             s->busy = true;
             return s.get();
         }
@@ -151,7 +154,7 @@ public:
     }
 
     // Starts the player and renders the first block; false when the file's events could
-    // not be read (the player is done and nothing sounded).
+    // not be read.
     bool Start(std::span<const uint8_t> midi) {
         player_.reset(new_fluid_player(synthesiser_->synth.get()));
         if (!player_ || fluid_player_add_mem(player_.get(), midi.data(), midi.size()) != FLUID_OK ||
@@ -159,7 +162,8 @@ public:
             return false;
         }
         RenderBlock();
-        return fluid_player_get_status(player_.get()) == FLUID_PLAYER_PLAYING || pending_ > 0;
+        return fluid_player_get_status(player_.get()) == FLUID_PLAYER_PLAYING ||
+               fluid_player_get_total_ticks(player_.get()) > 0;
     }
 
     size_t Read(std::span<int16_t> stereo) override {
@@ -177,8 +181,8 @@ public:
     }
 
 private:
-    // Renders the next block; once the player is done, a silent block (or the end of the
-    // time left for the notes to die away) ends the stream. False when it has ended.
+    // Renders the next block; once the last event has played, a silent block (or the end
+    // of the time left for the notes to die away) ends the stream. False when it has ended.
     bool RenderBlock() {
         // Rendered as floats and rounded here: the synthesiser's own 16-bit output is
         // dithered, so its silence would never be exactly zero.
@@ -188,7 +192,7 @@ private:
             block_[i] = int16_t(std::lround(std::clamp(rendered_[i], -1.0f, 1.0f) * 32767));
             silent = silent && block_[i] == 0;
         }
-        if (fluid_player_get_status(player_.get()) != FLUID_PLAYER_PLAYING) {
+        if (EventsPlayed()) {
             tail_ += kMidiBlockFrames;
             if (silent || tail_ > kMidiTailFrames) {
                 finished_ = true;
@@ -197,6 +201,14 @@ private:
         }
         pending_ = kMidiBlockFrames;
         return true;
+    }
+
+    // The player reports that it is done only seconds after its last event.
+    bool EventsPlayed() {
+        fluid_player_t* player = player_.get();
+        const int total = fluid_player_get_total_ticks(player);
+        return fluid_player_get_status(player) != FLUID_PLAYER_PLAYING ||
+               (total > 0 && fluid_player_get_current_tick(player) >= total);
     }
 
     Synthesiser* synthesiser_;

@@ -129,8 +129,8 @@ private:
             }
             // Mono stays mono here and is copied to both sides below: the resampler would
             // spread it over the two at half the power.
-            const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-            const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+            AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             const int made = swr_alloc_set_opts2(&resampler, Mono() ? &mono : &stereo, AV_SAMPLE_FMT_S16, kStreamRate, &in,
                                                  AVSampleFormat(frame_->format), frame_->sample_rate, 0, nullptr);
             resampler_.reset(resampler);

@@ -343,6 +343,14 @@ bool QueuePiece(AudioTrack& track, Voice& voice, std::span<const ALuint> set) {
 // have finished, and starts the sources again when they ran dry before that.
 void Refill(AudioTrack& track, Voice& voice) {
     if (!voice.stream || voice.ended) return;
+    // A device that went away (unplugged headphones) stops every source: a streamed
+    // play ends with them instead of being decoded on into nothing.
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(State().device, ALC_CONNECTED, 1, &connected);
+    if (connected == ALC_FALSE) {
+        voice.ended = true;
+        return;
+    }
     ALint processed = kStreamPieces;
     for (ALuint source : voice.sources) {
         ALint n = 0;

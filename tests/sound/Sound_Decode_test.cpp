@@ -52,6 +52,14 @@ TEST_F(SoundDecode, MidiIsStreamedAsItPlays) {
     EXPECT_GE(decoded, size_t(3 * platform::kStreamRate));
     EXPECT_LE(decoded, size_t(3.01 * platform::kStreamRate) + kRing);
     EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 1.0));
+
+    // A game that stalls for longer than the queued pieces last leaves a gap; then the
+    // music goes on.
+    std::vector<float> stall(size_t(platform::kLoopbackRate) * 2);
+    platform::RenderAudio(stall);
+    EXPECT_EQ(Level(std::span<const float>(stall).last(platform::kLoopbackRate / 2), 0), 0);
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 1.0));
+    EXPECT_GT(Level(Mix(100), 0), 0);  // the note, long since quiet, still sounds
 }
 
 // A looped MIDI file starts again when it ends; played once it ends after its notes.

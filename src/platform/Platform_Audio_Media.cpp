@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
@@ -47,8 +48,14 @@ struct ChannelLayout : AVChannelLayout {
 class MediaStream final : public SoundStream {
 public:
     bool Open(const std::string& path) {
+        // Only local files: a name is never read as a network address or a pipe, and a
+        // playlist inside the file cannot reach out either.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
         AVFormatContext* format = nullptr;
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+        const int opened = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0) return false;
         format_.reset(format);
         if (avformat_find_stream_info(format, nullptr) < 0) return false;
         const AVCodec* codec = nullptr;

@@ -103,9 +103,10 @@ struct Synthesiser {
 // At most this many MIDI streams play at once; a play beyond them is dropped.
 constexpr size_t kMaxSynthesisers = 8;
 
+// Never destroyed: streams still open at exit give their synthesisers back to it.
 std::vector<std::unique_ptr<Synthesiser>>& Synthesisers() {
-    static std::vector<std::unique_ptr<Synthesiser>> kept;
-    return kept;
+    static auto* kept = new std::vector<std::unique_ptr<Synthesiser>>();
+    return *kept;
 }
 
 // An idle synthesiser for the font, brought back to silence; null when the font cannot

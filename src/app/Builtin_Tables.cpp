@@ -11,6 +11,7 @@
 #include "debug/Code_Error.h"
 #include "library/Function_Data_Structures.h"
 #include "library/Function_File.h"
+#include "library/Function_Graphics.h"
 #include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
@@ -37,6 +38,7 @@
 #include "runtime/Motion_Potential.h"
 #include "runtime/Run_Handle_Collision.h"
 #include "runtime/Instance_Class.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "sound/Sound_DirectX.h"
@@ -56,6 +58,8 @@ void RegisterBuiltins() {
         AddFunctions(EventFunctions());
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
+        AddFunctions(GraphicsFunctions());
+        AddFunctions(RoomDrawFunctions());
         AddFunctions(ActionFunctions(RandomDraw));
         AddFunctions(CollisionFunctions());
         AddFunctions(PathFunctions());
@@ -78,6 +82,8 @@ void RegisterStores() {
 
     // Every other store of the game, in reset order: what runs first goes first.
     AddStore(ResetScope::kAll, ResetRooms);
+    // The window closes: textures, surfaces and the drawing state go with it.
+    AddStore(ResetScope::kAll, ReleaseGraphics);
     AddStore(ResetScope::kAll, ResetInstances);
     AddStore(ResetScope::kAll, [] { Control() = RunControl{}; });
     AddStore(ResetScope::kAll, [] { GameState() = RGameState{}; });

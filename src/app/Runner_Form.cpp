@@ -7,6 +7,7 @@
 #include "code/Code_Constant.h"
 #include "code/Event_Action.h"
 #include "debug/Code_Error.h"
+#include "graphics/Graphics_Window.h"
 #include "platform/Message_Box.h"
 #include "platform/Platform.h"
 #include "resources/Resource_Sections.h"
@@ -14,6 +15,7 @@
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Temp_Directory.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
 #include "sound/Sound_DirectX.h"
 #include "support/Support_Stream.h"
@@ -98,7 +100,7 @@ const PreparationStep kPreparation[] = {
     {70, "Compiling time line actions", CompileTimeLines, "Failed to compile the actions in the time lines."},
     {72, "Compiling object actions", CompileObjects, "Failed to compile the actions in the objects."},
     {80, "Preparing sounds", PrepareSounds, nullptr},
-    {90, "Preparing graphics", nullptr, nullptr},
+    {90, "Preparing graphics", PrepareGraphics, nullptr},
 };
 
 // The carried library is saved under its own name only: a name with folders in it must
@@ -215,6 +217,10 @@ bool LoadAndRun(const fs::path& gameFile) {
 
 void CleanUp() {
     FinishSound();
+    ReleaseGraphics();
+    CloseGameWindow();
+    // Stops the desktop's video too: no driver thread outlives the run.
+    platform::ChooseBackend(true);
     RemoveAllIncludedFiles(TempDirectory());
 }
 

@@ -14,6 +14,7 @@
 #include "runner/Option_Main.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Instance_Class.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 
 namespace quillon {
@@ -26,47 +27,21 @@ RGameState& GameState() {
 namespace {
 constexpr double kVersion = 800;
 
-template <typename T>
-void Load(const T& field, RValue& out) {
-    if constexpr (std::is_same_v<T, std::string>) out = RValue(field);
-    else out = static_cast<double>(field);
-}
-
-// Integer fields take the rounded value; flags are true when it exceeds 0.5.
-template <typename T>
-void Store(T& field, const RValue& value) {
-    if constexpr (std::is_same_v<T, std::string>) field = value.textCopy();
-    else if constexpr (std::is_same_v<T, bool>) field = RoundToInt(value.real()) > 0;
-    else if constexpr (std::is_same_v<T, double>) field = value.real();
-    else field = static_cast<T>(RoundInt(value.real()));
-}
-
 template <auto Field>
 bool GetGame(CInstance*, int64_t, RValue& out) {
-    Load(GameState().*Field, out);
+    LoadVariable(GameState().*Field, out);
     return true;
 }
 
 template <auto Field>
 bool SetGame(CInstance*, int64_t, const RValue& value) {
-    Store(GameState().*Field, value);
+    StoreVariable(GameState().*Field, value);
     return true;
 }
 
-// Layer arrays: an index outside the eight layers addresses layer 0.
-size_t LayerIndex(int64_t index) {
-    return index >= 0 && index < kLayerCount ? static_cast<size_t>(index) : 0;
-}
-
-template <auto Field>
-bool GetGameArray(CInstance*, int64_t index, RValue& out) {
-    Load((GameState().*Field)[LayerIndex(index)], out);
-    return true;
-}
-
-template <auto Field>
-bool SetGameArray(CInstance*, int64_t index, const RValue& value) {
-    Store((GameState().*Field)[LayerIndex(index)], value);
+bool SetShowScore(CInstance*, int64_t, const RValue& value) {
+    StoreVariable(GameState().show_score, value);
+    GameState().show_score_assigned = true;
     return true;
 }
 
@@ -229,40 +204,40 @@ const VariableDef kBuiltinVariables[] = {
     {"room_caption", GetRoomCaption, SetRoomCaption},
     {"room_speed", GetRoomSpeed, SetRoomSpeed},
     {"room_persistent", GetRoomPersistent, SetRoomPersistent},
-    {"background_color", GetGame<&RGameState::background_color>, SetGame<&RGameState::background_color>},
-    {"background_showcolor", GetGame<&RGameState::background_showcolor>, SetGame<&RGameState::background_showcolor>},
-    {"background_visible", GetGameArray<&RGameState::background_visible>, SetGameArray<&RGameState::background_visible>},
-    {"background_foreground", GetGameArray<&RGameState::background_foreground>, SetGameArray<&RGameState::background_foreground>},
-    {"background_index", GetGameArray<&RGameState::background_index>, SetGameArray<&RGameState::background_index>},
-    {"background_x", GetGameArray<&RGameState::background_x>, SetGameArray<&RGameState::background_x>},
-    {"background_y", GetGameArray<&RGameState::background_y>, SetGameArray<&RGameState::background_y>},
-    {"background_width", GetGameArray<&RGameState::background_width>, nullptr},
-    {"background_height", GetGameArray<&RGameState::background_height>, nullptr},
-    {"background_htiled", GetGameArray<&RGameState::background_htiled>, SetGameArray<&RGameState::background_htiled>},
-    {"background_vtiled", GetGameArray<&RGameState::background_vtiled>, SetGameArray<&RGameState::background_vtiled>},
-    {"background_xscale", GetGameArray<&RGameState::background_xscale>, SetGameArray<&RGameState::background_xscale>},
-    {"background_yscale", GetGameArray<&RGameState::background_yscale>, SetGameArray<&RGameState::background_yscale>},
-    {"background_hspeed", GetGameArray<&RGameState::background_hspeed>, SetGameArray<&RGameState::background_hspeed>},
-    {"background_vspeed", GetGameArray<&RGameState::background_vspeed>, SetGameArray<&RGameState::background_vspeed>},
-    {"background_blend", GetGameArray<&RGameState::background_blend>, SetGameArray<&RGameState::background_blend>},
-    {"background_alpha", GetGameArray<&RGameState::background_alpha>, SetGameArray<&RGameState::background_alpha>},
-    {"view_enabled", GetGame<&RGameState::view_enabled>, SetGame<&RGameState::view_enabled>},
+    {"background_color", GetRoomVariable<&CRoom::background_colour>, SetRoomVariable<&CRoom::background_colour>},
+    {"background_showcolor", GetRoomVariable<&CRoom::show_background_colour>, SetRoomVariable<&CRoom::show_background_colour>},
+    {"background_visible", GetLayerVariable<&CRoom::backgrounds, &CBack::visible>, SetLayerVariable<&CRoom::backgrounds, &CBack::visible>},
+    {"background_foreground", GetLayerVariable<&CRoom::backgrounds, &CBack::foreground>, SetLayerVariable<&CRoom::backgrounds, &CBack::foreground>},
+    {"background_index", GetLayerVariable<&CRoom::backgrounds, &CBack::background_index>, SetLayerVariable<&CRoom::backgrounds, &CBack::background_index>},
+    {"background_x", GetLayerVariable<&CRoom::backgrounds, &CBack::x>, SetLayerVariable<&CRoom::backgrounds, &CBack::x>},
+    {"background_y", GetLayerVariable<&CRoom::backgrounds, &CBack::y>, SetLayerVariable<&CRoom::backgrounds, &CBack::y>},
+    {"background_width", GetBackgroundSize<true>, nullptr},
+    {"background_height", GetBackgroundSize<false>, nullptr},
+    {"background_htiled", GetLayerVariable<&CRoom::backgrounds, &CBack::tile_horizontally>, SetLayerVariable<&CRoom::backgrounds, &CBack::tile_horizontally>},
+    {"background_vtiled", GetLayerVariable<&CRoom::backgrounds, &CBack::tile_vertically>, SetLayerVariable<&CRoom::backgrounds, &CBack::tile_vertically>},
+    {"background_xscale", GetLayerVariable<&CRoom::backgrounds, &CBack::xscale>, SetLayerVariable<&CRoom::backgrounds, &CBack::xscale>},
+    {"background_yscale", GetLayerVariable<&CRoom::backgrounds, &CBack::yscale>, SetLayerVariable<&CRoom::backgrounds, &CBack::yscale>},
+    {"background_hspeed", GetLayerVariable<&CRoom::backgrounds, &CBack::hspeed>, SetLayerVariable<&CRoom::backgrounds, &CBack::hspeed>},
+    {"background_vspeed", GetLayerVariable<&CRoom::backgrounds, &CBack::vspeed>, SetLayerVariable<&CRoom::backgrounds, &CBack::vspeed>},
+    {"background_blend", GetLayerVariable<&CRoom::backgrounds, &CBack::blend_colour>, SetLayerVariable<&CRoom::backgrounds, &CBack::blend_colour>},
+    {"background_alpha", GetLayerVariable<&CRoom::backgrounds, &CBack::alpha>, SetLayerVariable<&CRoom::backgrounds, &CBack::alpha>},
+    {"view_enabled", GetRoomVariable<&CRoom::views_enabled>, SetRoomVariable<&CRoom::views_enabled>},
     {"view_current", GetGame<&RGameState::view_current>, nullptr},
-    {"view_visible", GetGameArray<&RGameState::view_visible>, SetGameArray<&RGameState::view_visible>},
-    {"view_xview", GetGameArray<&RGameState::view_xview>, SetGameArray<&RGameState::view_xview>},
-    {"view_yview", GetGameArray<&RGameState::view_yview>, SetGameArray<&RGameState::view_yview>},
-    {"view_wview", GetGameArray<&RGameState::view_wview>, SetGameArray<&RGameState::view_wview>},
-    {"view_hview", GetGameArray<&RGameState::view_hview>, SetGameArray<&RGameState::view_hview>},
-    {"view_xport", GetGameArray<&RGameState::view_xport>, SetGameArray<&RGameState::view_xport>},
-    {"view_yport", GetGameArray<&RGameState::view_yport>, SetGameArray<&RGameState::view_yport>},
-    {"view_wport", GetGameArray<&RGameState::view_wport>, SetGameArray<&RGameState::view_wport>},
-    {"view_hport", GetGameArray<&RGameState::view_hport>, SetGameArray<&RGameState::view_hport>},
-    {"view_angle", GetGameArray<&RGameState::view_angle>, SetGameArray<&RGameState::view_angle>},
-    {"view_hborder", GetGameArray<&RGameState::view_hborder>, SetGameArray<&RGameState::view_hborder>},
-    {"view_vborder", GetGameArray<&RGameState::view_vborder>, SetGameArray<&RGameState::view_vborder>},
-    {"view_hspeed", GetGameArray<&RGameState::view_hspeed>, SetGameArray<&RGameState::view_hspeed>},
-    {"view_vspeed", GetGameArray<&RGameState::view_vspeed>, SetGameArray<&RGameState::view_vspeed>},
-    {"view_object", GetGameArray<&RGameState::view_object>, SetGameArray<&RGameState::view_object>},
+    {"view_visible", GetLayerVariable<&CRoom::views, &CView::visible>, SetLayerVariable<&CRoom::views, &CView::visible>},
+    {"view_xview", GetLayerVariable<&CRoom::views, &CView::view_x>, SetLayerVariable<&CRoom::views, &CView::view_x>},
+    {"view_yview", GetLayerVariable<&CRoom::views, &CView::view_y>, SetLayerVariable<&CRoom::views, &CView::view_y>},
+    {"view_wview", GetLayerVariable<&CRoom::views, &CView::view_width>, SetLayerVariable<&CRoom::views, &CView::view_width>},
+    {"view_hview", GetLayerVariable<&CRoom::views, &CView::view_height>, SetLayerVariable<&CRoom::views, &CView::view_height>},
+    {"view_xport", GetLayerVariable<&CRoom::views, &CView::port_x>, SetLayerVariable<&CRoom::views, &CView::port_x>},
+    {"view_yport", GetLayerVariable<&CRoom::views, &CView::port_y>, SetLayerVariable<&CRoom::views, &CView::port_y>},
+    {"view_wport", GetLayerVariable<&CRoom::views, &CView::port_width>, SetLayerVariable<&CRoom::views, &CView::port_width>},
+    {"view_hport", GetLayerVariable<&CRoom::views, &CView::port_height>, SetLayerVariable<&CRoom::views, &CView::port_height>},
+    {"view_angle", GetLayerVariable<&CRoom::views, &CView::angle>, SetLayerVariable<&CRoom::views, &CView::angle>},
+    {"view_hborder", GetLayerVariable<&CRoom::views, &CView::horizontal_border>, SetLayerVariable<&CRoom::views, &CView::horizontal_border>},
+    {"view_vborder", GetLayerVariable<&CRoom::views, &CView::vertical_border>, SetLayerVariable<&CRoom::views, &CView::vertical_border>},
+    {"view_hspeed", GetLayerVariable<&CRoom::views, &CView::horizontal_speed>, SetLayerVariable<&CRoom::views, &CView::horizontal_speed>},
+    {"view_vspeed", GetLayerVariable<&CRoom::views, &CView::vertical_speed>, SetLayerVariable<&CRoom::views, &CView::vertical_speed>},
+    {"view_object", GetLayerVariable<&CRoom::views, &CView::followed_object>, SetLayerVariable<&CRoom::views, &CView::followed_object>},
     {"mouse_x", GetGame<&RGameState::mouse_x>, nullptr},
     {"mouse_y", GetGame<&RGameState::mouse_y>, nullptr},
     {"mouse_button", GetGame<&RGameState::mouse_button>, SetGame<&RGameState::mouse_button>},
@@ -272,7 +247,7 @@ const VariableDef kBuiltinVariables[] = {
     {"keyboard_lastchar", GetGame<&RGameState::keyboard_lastchar>, SetGame<&RGameState::keyboard_lastchar>},
     {"keyboard_string", GetGame<&RGameState::keyboard_string>, SetGame<&RGameState::keyboard_string>},
     {"cursor_sprite", GetGame<&RGameState::cursor_sprite>, SetGame<&RGameState::cursor_sprite>},
-    {"show_score", GetGame<&RGameState::show_score>, SetGame<&RGameState::show_score>},
+    {"show_score", GetGame<&RGameState::show_score>, SetShowScore},
     {"show_lives", GetGame<&RGameState::show_lives>, SetGame<&RGameState::show_lives>},
     {"show_health", GetGame<&RGameState::show_health>, SetGame<&RGameState::show_health>},
     {"caption_score", GetGame<&RGameState::caption_score>, SetGame<&RGameState::caption_score>},

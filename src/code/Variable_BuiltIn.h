@@ -7,9 +7,14 @@
 // (Instance_Class, Room_Main), which keeps their coupled fields in step.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+
+#include "code/RValue.h"
 
 namespace quillon {
 
@@ -20,31 +25,14 @@ struct RGameState {
     int32_t score = 0, lives = -1;
     double health = 100;
     int32_t game_id = 0;
-    int32_t background_color = 0xC0C0C0;
-    bool background_showcolor = true;
-    std::array<bool, kLayerCount> background_visible{}, background_foreground{};
-    std::array<int32_t, kLayerCount> background_index{-1, -1, -1, -1, -1, -1, -1, -1};
-    std::array<double, kLayerCount> background_x{}, background_y{}, background_width{},
-        background_height{};
-    std::array<bool, kLayerCount> background_htiled{}, background_vtiled{};
-    std::array<double, kLayerCount> background_xscale{1, 1, 1, 1, 1, 1, 1, 1},
-        background_yscale{1, 1, 1, 1, 1, 1, 1, 1}, background_hspeed{}, background_vspeed{};
-    std::array<int32_t, kLayerCount> background_blend{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                                      0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
-    std::array<double, kLayerCount> background_alpha{1, 1, 1, 1, 1, 1, 1, 1};
-    bool view_enabled = false;
     int32_t view_current = 0;
-    std::array<bool, kLayerCount> view_visible{};
-    std::array<double, kLayerCount> view_xview{}, view_yview{}, view_wview{}, view_hview{},
-        view_xport{}, view_yport{}, view_wport{}, view_hport{}, view_angle{}, view_hborder{},
-        view_vborder{}, view_hspeed{}, view_vspeed{};
-    std::array<int32_t, kLayerCount> view_object{-4, -4, -4, -4, -4, -4, -4, -4};
     double mouse_x = 0, mouse_y = 0;
     int32_t mouse_button = 0, mouse_lastbutton = 0;
     int32_t keyboard_key = 0, keyboard_lastkey = 0;
     std::string keyboard_lastchar, keyboard_string;
     int32_t cursor_sprite = -1;
     bool show_score = true, show_lives = false, show_health = false;
+    bool show_score_assigned = false;  // the caption shows a score of 0 only once the game set show_score
     std::string caption_score = "Score: ", caption_lives = "Lives: ", caption_health = "Health: ";
     double fps = 0;
     int32_t event_type = 0, event_number = 0, event_object = 0, event_action = 0;
@@ -52,6 +40,27 @@ struct RGameState {
 };
 
 RGameState& GameState();
+
+// Built-in variable fields: reals and strings as they are; integer fields take the
+// rounded value, limited to 32 bits; flags are true when it exceeds 0.5.
+template <typename T>
+void LoadVariable(const T& field, RValue& out) {
+    if constexpr (std::is_same_v<T, std::string>) out = RValue(field);
+    else out = static_cast<double>(field);
+}
+
+template <typename T>
+void StoreVariable(T& field, const RValue& value) {
+    if constexpr (std::is_same_v<T, std::string>) field = value.textCopy();
+    else if constexpr (std::is_same_v<T, bool>) field = RoundToInt(value.real()) > 0;
+    else if constexpr (std::is_same_v<T, double>) field = value.real();
+    else field = static_cast<T>(std::clamp<int64_t>(RoundToInt(value.real()), INT32_MIN, INT32_MAX));
+}
+
+// Layer arrays (backgrounds, views): an index outside the eight layers addresses layer 0.
+inline size_t LayerIndex(int64_t index) {
+    return index >= 0 && index < kLayerCount ? static_cast<size_t>(index) : 0;
+}
 
 // Registers the 104 game-wide built-in variables; RegisterBuiltins (app/Builtin_Tables)
 // calls it once, before the runtime's per-instance ones.

@@ -6,13 +6,14 @@
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Clipboard.h"
 #include "platform/Platform_Process.h"
+#include "platform/Platform_Window.h"
 
 namespace quillon::platform {
 
 namespace {
 Backend Headless() {
     return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
-                   .audio = &NullAudio()};
+                   .windows = &HeadlessWindows(), .audio = &NullAudio()};
 }
 
 Backend& Active() {
@@ -39,7 +40,8 @@ void ChooseBackend(bool headless) {
     }
     if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
-                       .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .audio = &DeviceAudio()};
+                       .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
+                       .audio = &DeviceAudio()};
 }
 
 void SetProcessPriority(int level) {

@@ -12,9 +12,7 @@ namespace quillon::platform {
 
 class Clipboard;
 class MessageBoxes;
-// Services still to come; their slots stay empty until they are built.
-class Window;
-class Renderer;
+class WindowSystem;
 class Audio;
 
 struct Backend {
@@ -22,8 +20,8 @@ struct Backend {
     bool paced = false;
     MessageBoxes* message_boxes = nullptr;
     Clipboard* clipboard = nullptr;
-    Window* window = nullptr;
-    Renderer* renderer = nullptr;
+    // Opens the game window, whose renderer comes with it (one OpenGL context each).
+    WindowSystem* windows = nullptr;
     Audio* audio = nullptr;
 };
 

@@ -15,6 +15,7 @@ inline constexpr int32_t kBackgroundRecordVersion = 710;
 class CBackground {
 public:
     TBitmap32 image;  // always present, possibly 0 x 0
+    int32_t texture = -1;  // its texture id once the graphics device holds it
 
     void Clear() { image = TBitmap32(); }
     // The game-file record: version 710 and one image record.

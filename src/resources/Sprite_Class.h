@@ -26,6 +26,8 @@ public:
     std::vector<TMask> masks;
     bool separate_masks = false;
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    // The texture id of each subimage once the graphics device holds them.
+    std::vector<int32_t> textures;
 
     int32_t SubimageCount() const { return static_cast<int32_t>(subimages.size()); }
     // The size of the first subimage; 1 x 1 for a sprite without subimages.

@@ -247,6 +247,11 @@ const FunctionDef kEventFunctions[] = {
 };
 }  // namespace
 
+bool ObjectHasEvent(int32_t object, int32_t type, int32_t number) {
+    const std::vector<int32_t>& table = EventTable(type, number);
+    return std::binary_search(table.begin(), table.end(), object);
+}
+
 void BuildEventTables() {
     auto& tables = Tables();
     for (int32_t type = 0; type < kEventTypeCount; ++type) {

@@ -24,6 +24,9 @@ void BuildEventTables();
 // Empties the tables, as before any game was started.
 void ResetEventTables();
 
+// True when the object or an ancestor has the event with at least one action.
+bool ObjectHasEvent(int32_t object, int32_t type, int32_t number);
+
 // The collision pair list built with the tables: every pair of object indices (i, c),
 // i <= c, ascending by i then c, where either has a collision event with the other
 // (parents included).

@@ -7,6 +7,8 @@
 #include "code/Code_Main.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
 #include "debug/Code_Error.h"
 #include "resources/Object_Class.h"
 #include "resources/Resource_List.h"
@@ -14,6 +16,7 @@
 #include "resources/Script_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
 #include "support/Store_Reset.h"
 #include "support/Support_Stream.h"
@@ -63,6 +66,40 @@ std::unique_ptr<CInstance> TemporaryInstance() {
     auto instance = std::make_unique<CInstance>();
     instance->Create(0, 0, 0, 0);
     return instance;
+}
+
+// The frame drawer of a user-defined transition kind: its function with the two
+// images, the screen size and the fraction.
+TransitionFrame DrawUserTransition(int32_t kind) {
+    return [kind](int32_t a, int32_t b, int32_t w, int32_t h, double f) {
+        const auto found = Run().transitions.find(kind);
+        if (found == Run().transitions.end()) {
+            ShowError("Transition Function does not exist.", false);
+            return;
+        }
+        const int id = found->second;
+        RValue args[kMaxArguments] = {double(a), double(b), double(w), double(h), f};
+        RValue result;
+        std::unique_ptr<CInstance> temporary = TemporaryInstance();
+        bool ok = true;
+        std::string name;
+        if (id >= kExtensionIdBase) {
+            const RExtensionFunction* function = ExtensionFunctionAt(id - kExtensionIdBase);
+            if (!function) return;
+            name = function->name;
+            ok = function->handler(temporary.get(), temporary.get(), 5, args, result);
+        } else {
+            const RScript* script = ScriptAt(id - kScriptIdBase);
+            if (!script) return;
+            name = script->name;
+            ok = CallScript(id - kScriptIdBase, temporary.get(), temporary.get(), result, args, 5);
+        }
+        if (!ok) {
+            const std::string message = "ERROR in transition function " + name + "\r" + Errors().text;
+            ClearErrorFlag();
+            ShowError(message, false);
+        }
+    };
 }
 
 // Compiles and runs a creation code; errors are reported under the given subject
@@ -399,6 +436,7 @@ void StartGame() {
     Control().step_count = 0;
     ResetStores(ResetScope::kGameStart);
     RunLibraryInitCode();
+    SetWindowCursor(Settings().show_cursor ? kDefaultCursor : kNoCursor);
     FreeRoomStates();
     Run().carried.clear();
     StartRoom(RoomOrderFirst(), true);
@@ -407,6 +445,7 @@ void StartGame() {
 void EndGame() {
     EndRoom(true);
     FreeRoomStates();
+    SetWindowCursor(kDefaultCursor);
 }
 
 void GotoRoom(int32_t room) {
@@ -426,6 +465,8 @@ void StartRoom(int32_t room, bool gameStart) {
     CRoomState& state = *CurrentRoom();
     CRoomInstances& lists = state.lists;
     const size_t placed = lists.instances.size();
+    SizeWindowForRoom();
+    if (gameStart) SetWindowVisible(true);
 
     // Persistent instances arrive with their ids; a placed instance with the same id
     // gives way without its destroy event.
@@ -456,17 +497,22 @@ void StartRoom(int32_t room, bool gameStart) {
         RunCreationCode(state.settings.creation_code, temporary.get(), "creation code of room " + RoomName(room));
     }
     PerformEventAll(ev_other, 4);  // room start
-    if (!ChangePending()) {
-        // The frames of the transition are drawn once room drawing exists.
-        run.last_transition = TransitionExists(GameState().transition_kind) ? GameState().transition_kind : 0;
+    if (!ChangePending() && Control().automatic_draw) {
+        DrawScreen();
+        const int32_t kind = GameState().transition_kind;
+        if (TransitionPrepared()) PlayTransition(kind, GameState().transition_steps, DrawUserTransition(kind));
+        else PresentFrame();
+        run.last_transition = TransitionExists(kind) ? kind : 0;
         GameState().transition_kind = 0;
     }
+    if (TransitionPrepared()) DropTransition();
 }
 
 void EndRoom(bool gameEnd) {
     RoomRun& run = Run();
     CRoomState* state = CurrentRoom();
     if (!state) return;
+    if (TransitionExists(GameState().transition_kind) && !PrepareTransition()) GameState().transition_kind = -1;
     state->lists.PurgeDestroyed();
     const int32_t pending = Control().pending;
     Control().pending = kNoChange;

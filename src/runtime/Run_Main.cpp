@@ -20,8 +20,10 @@
 #include "resources/Trigger_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
+#include "graphics/Graphics_D3D.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Motion_Potential.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Handle_Collision.h"
 #include "sound/Sound_DirectX.h"
@@ -236,6 +238,7 @@ void DoStep() {
     StepPhase(kStepEnd, 2);
     if (ChangePending()) return;
     room->lists.PurgeDestroyed();
+    if (Control().automatic_draw) DrawScreen();
     MoveBackgrounds(room->settings);
     ForEachInstance(Animate);
     ++Control().step_count;
@@ -315,6 +318,7 @@ void RunGame() {
             secondStart = last;
         }
         ++count;
+        if (!ChangePending() && control.automatic_draw) PresentFrame();
         if (!HandlePendingChange()) control.running = false;
     }
     if (!control.running) EndGame();

@@ -263,8 +263,6 @@ TEST_F(Interpreter, BuiltInVariables) {
         {"noone.x = 1", "", "Cannot assign to the variable"},
         {"show(quillon_version, instance_count, instance_id[0])", "800 0 -4", ""},
         {"error_last = 'e'; error_occurred = 0.7; show(error_last, error_occurred)", "e 1", ""},
-        {"view_xview[1] = 10; view_yview[9] = 4; show(view_xview[1], view_xview[0], view_yview[0])",
-         "10 0 4", ""},
         {"score = 2.5; lives = 3.5; show(score, lives)", "2 4", ""},
     });
 }

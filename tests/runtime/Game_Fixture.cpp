@@ -39,15 +39,7 @@ void RegisterOnce() {
 }
 }  // namespace
 
-pack::ActionRecord CodeAction(const std::string& code) {
-    pack::ActionRecord action;
-    action.kind = 7;
-    action.execution = 2;
-    action.argument_count = 1;
-    action.argument_kinds = {1};
-    action.argument_texts = {code};
-    return action;
-}
+pack::ActionRecord CodeAction(const std::string& code) { return pack::CodeActionRecord(code); }
 
 pack::ActionRecord FunctionAction(const std::string& function, std::vector<std::string> arguments) {
     pack::ActionRecord action;
@@ -60,11 +52,7 @@ pack::ActionRecord FunctionAction(const std::string& function, std::vector<std::
 }
 
 pack::ObjectEventRecord CodeEvent(int32_t type, int32_t number, const std::string& code) {
-    pack::ObjectEventRecord event;
-    event.type = type;
-    event.number = number;
-    event.event.actions = {CodeAction(code)};
-    return event;
+    return pack::CodeEventRecord(type, number, code);
 }
 
 pack::ObjectRecord Object(std::vector<pack::ObjectEventRecord> events, int32_t parent) {

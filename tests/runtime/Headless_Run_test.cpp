@@ -22,7 +22,8 @@ struct Outcome {
 
 // With `memoryLimitKb` the runner gets at most that much address space.
 Outcome Play(const pack::GameResources& resources, std::vector<std::string> options,
-             const pack::SettingsRecord& settings = {}, int memoryLimitKb = 0) {
+             const pack::SettingsRecord& settings = {}, std::map<std::string, std::string> environment = {},
+             int memoryLimitKb = 0) {
     pack::GameFile game;
     game.settings = settings;
     game.sections = pack::WriteSections(resources);
@@ -43,7 +44,8 @@ Outcome Play(const pack::GameResources& resources, std::vector<std::string> opti
                                          program});
         program = "/bin/sh";
     }
-    const test::ProgramResult r = test::RunProgram(program, options, {{"TMPDIR", folder.path().string()}}, 20);
+    environment["TMPDIR"] = folder.path().string();
+    const test::ProgramResult r = test::RunProgram(program, options, environment, 20);
     return {r.exit_status, r.out, r.err};
 }
 
@@ -84,7 +86,7 @@ TEST(HeadlessRun, RunningOutOfMemoryEndsTheGameWithStatusThree) {
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
     const Outcome o = Play(SlowGame({CodeEvent(0, 0, "s = 'abcdefgh'; while (true) s += s")}),
-                           {"--max-steps", "5"}, {}, 1500000);
+                           {"--max-steps", "5"}, {}, {}, 1500000);
     EXPECT_EQ(o.status, 3) << o.err;
     EXPECT_EQ(o.err, "Unexpected error occured when running the game.\n");
 }
@@ -176,7 +178,7 @@ TEST(HeadlessRun, ErrorsAreNotShownWhenTheGameSaysSo) {
     EXPECT_EQ(o.err, "");
 }
 
-// Headless, sounds play on OpenAL Soft's null output: no device message, and a sound
+// Headless, sounds play on the null output: no device message, and a sound
 // counts as playing until its length has passed, overlapping plays included.
 TEST(HeadlessRun, SoundsPlayOnTheNullOutputForTheirLength) {
     pack::GameResources game = test::Game(
@@ -193,6 +195,16 @@ TEST(HeadlessRun, SoundsPlayOnTheNullOutputForTheirLength) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "1\nended\n");
     EXPECT_EQ(o.err, "");
+}
+
+TEST(HeadlessRun, WithoutAnOpenGLContextStartUpFailsWithAMessageAndStatus1) {
+    // SDL's dummy video driver has no OpenGL.
+    const Outcome o = Play(SlowGame({CodeEvent(0, 0, "show_debug_message('running')")}), {"--max-steps", "3"}, {},
+                           {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Failed to initialize drawing surfaces."), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("OpenGL"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
 }
 
 }  // namespace

@@ -385,6 +385,24 @@ Bytes WriteRoomOrder(int32_t version, const std::vector<int32_t>& rooms) {
     return out.take();
 }
 
+ActionRecord CodeActionRecord(const std::string& code) {
+    ActionRecord action;
+    action.kind = 7;
+    action.execution = 2;
+    action.argument_count = 1;
+    action.argument_kinds = {1};
+    action.argument_texts = {code};
+    return action;
+}
+
+ObjectEventRecord CodeEventRecord(int32_t type, int32_t number, const std::string& code) {
+    ObjectEventRecord event;
+    event.type = type;
+    event.number = number;
+    event.event.actions = {CodeActionRecord(code)};
+    return event;
+}
+
 GameResources EmptyGame() {
     GameResources game;
     game.rooms.slots.push_back(Named<RoomRecord>{"room0", RoomRecord{}});

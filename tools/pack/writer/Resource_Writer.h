@@ -277,6 +277,11 @@ struct GameResources {
     std::vector<int32_t> room_order;
 };
 
+// A code action (the library's action that runs a piece of code) and an object event
+// holding one.
+ActionRecord CodeActionRecord(const std::string& code);
+ObjectEventRecord CodeEventRecord(int32_t type, int32_t number, const std::string& code);
+
 // A game with one empty room ("room0") and nothing else.
 GameResources EmptyGame();
 

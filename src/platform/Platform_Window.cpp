@@ -1,0 +1,156 @@
+#include "platform/Platform_Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/Platform_Renderer_GL.h"
+
+namespace quillon::platform {
+
+namespace {
+
+class SdlWindow final : public Window {
+public:
+    SdlWindow(bool headless, SDL_Window* window, SDL_GLContext context)
+        : headless_(headless), window_(window), context_(context) {}
+
+    bool Init(std::string& error) {
+        renderer_ = CreateGlRenderer(error);
+        return renderer_ != nullptr;
+    }
+
+    ~SdlWindow() override {
+        renderer_.reset();
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Renderer& GetRenderer() override { return *renderer_; }
+
+    DisplayMode Desktop() const override {
+        DisplayMode mode{1024, 768, 32, 0};
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            mode.width = desktop.w;
+            mode.height = desktop.h;
+            mode.bits = int32_t(SDL_BITSPERPIXEL(desktop.format));
+            if (mode.bits == 24) mode.bits = 32;  // 8 bits per channel, padded
+            mode.frequency = desktop.refresh_rate;
+        }
+        return mode;
+    }
+
+    void SetCaption(const std::string& caption) override { SDL_SetWindowTitle(window_, caption.c_str()); }
+
+    void SetVisible(bool visible) override {
+        if (headless_) return;
+        if (visible) SDL_ShowWindow(window_);
+        else SDL_HideWindow(window_);
+    }
+
+    void SetStyle(const WindowStyle& style) override {
+        SDL_SetWindowFullscreen(window_, style.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowBordered(window_, style.border ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(window_, style.sizeable ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(window_, style.stay_on_top ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void SetClientRect(const WindowRect& rect) override {
+        SDL_SetWindowSize(window_, std::max(rect.width, 1), std::max(rect.height, 1));
+        SDL_SetWindowPosition(window_, rect.x, rect.y);
+    }
+
+
+    void SetCursorShown(bool shown) override {
+        if (!headless_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    void SetVsync(bool vsync) override { SDL_GL_SetSwapInterval(vsync ? 1 : 0); }
+
+    void MousePosition(int32_t& x, int32_t& y) const override {
+        if (headless_) {
+            x = mouse_x_;
+            y = mouse_y_;
+            return;
+        }
+        SDL_GetGlobalMouseState(&x, &y);
+    }
+
+    void SetMousePosition(int32_t x, int32_t y) override {
+        mouse_x_ = x;
+        mouse_y_ = y;
+        if (!headless_) SDL_WarpMouseGlobal(x, y);
+    }
+
+    void Present(const WindowRect& dest, uint32_t outside, bool interpolate) override {
+        // Nobody sees a headless window: the frame stays in the renderer's screen.
+        if (headless_) {
+            renderer_->EndFrame();
+            return;
+        }
+        int32_t width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        renderer_->PresentScreen(width, height, dest, outside, interpolate);
+        SDL_GL_SwapWindow(window_);
+    }
+
+private:
+    bool headless_;
+    int32_t mouse_x_ = 0, mouse_y_ = 0;
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    std::unique_ptr<GlRenderer> renderer_;
+};
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<Window> OpenWindow(bool headless, std::string& error) {
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no video device: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    auto result = std::make_unique<SdlWindow>(headless, window, context);
+    if (!result->Init(error)) return nullptr;
+    return result;
+}
+
+class SdlWindows final : public WindowSystem {
+public:
+    explicit SdlWindows(bool headless) : headless_(headless) {}
+    std::unique_ptr<Window> Open(std::string& error) override { return OpenWindow(headless_, error); }
+
+private:
+    bool headless_;
+};
+
+}  // namespace
+
+WindowSystem& DesktopWindows() {
+    static SdlWindows windows(false);
+    return windows;
+}
+
+WindowSystem& HeadlessWindows() {
+    static SdlWindows windows(true);
+    return windows;
+}
+
+}  // namespace quillon::platform

@@ -59,20 +59,20 @@ TEST_F(SoundDevice, TheNullOutputPlaysInRealTimeWhateverWasOpenedBefore) {
     platform::ChooseBackend(true);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(InitSound(platform::NullAudio()));
-    const double snd = AddSound(kSoundNormal, SquareWav(0.2, 0.25));
-    const double music = AddSound(kSoundMusic, MidiFile(0.2), ".mid");
+    const double music = AddSound(kSoundMusic, MidiFile(1), ".mid");
+    const double snd = AddSound(kSoundNormal, SquareWav(1, 0.25));
+    Call("sound_play", {music});
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {music}), 1.0));
     const auto start = std::chrono::steady_clock::now();
     Call("sound_play", {snd});
-    Call("sound_play", {music});
     EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 1.0));
-    EXPECT_TRUE(SameValue(Call("sound_isplaying", {music}), 1.0));
     // It ends once its length has passed in real time (however late a busy machine
     // lets the output mix).
     while (SameValue(Call("sound_isplaying", {snd}), 1.0) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
         UpdateSound();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 0.0));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 

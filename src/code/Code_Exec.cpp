@@ -448,12 +448,13 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
             if (!script || !script->code) return kFailed;
             return RunScript(*script, ctx.self, ctx.other, out, slice.level()) ? kCompleted : kFailed;
         }
-        default: {
-            RValue result;
-            op.handler(ctx.self, ctx.other, argc, args, result);
-            out = std::move(result);
+        default:
+            // Straight into the caller's value, as scripts and extensions return: no code
+            // can see it while the handler runs (it is a temporary, a slot of an argument
+            // level being filled or an execution's result).
+            out = 0.0;
+            op.handler(ctx.self, ctx.other, argc, args, out);
             return kCompleted;
-        }
     }
 }
 

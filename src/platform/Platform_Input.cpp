@@ -178,7 +178,9 @@ private:
 
     void StartJoysticks() {
         if (joysticks_started_) return;
-        // Every joystick present now arrives as a device-added event.
+        // Joysticks are read whether or not the window has the focus, as a polled
+        // joystick is; every joystick present now arrives as a device-added event.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         joysticks_started_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     }
 

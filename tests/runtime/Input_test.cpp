@@ -270,6 +270,32 @@ TEST_F(Input, TheCloseButtonIsEscapeOrTheGamesEvent) {
     }
 }
 
+TEST_F(Input, AnInactiveWindowClearsInputOrFreezesTheGame) {
+    for (const bool freeze : {false, true}) {
+        pack::SettingsRecord settings;
+        settings.freeze_unfocused = freeze;
+        pack::GameResources game = KeyGame();
+        game.objects.slots[0]->record.events.push_back(CodeEvent(3, 0, "trace('step')"));
+        StartWithDevices(game, settings);
+        PushKey(SDLK_a, SDL_SCANCODE_A, true);
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        Step();
+        EXPECT_EQ(TraceText(), freeze ? "" : "kb 0 0 0 | press 0 0 0 | release 0 0 0 | step") << freeze;
+        Trace().clear();
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        Step();
+        EXPECT_EQ(TraceText(), freeze ? "kb 65 1 0 | kb 1 1 0 | press 65 1 0 | press 1 1 0 | release 0 1 0 | step"
+                                      : "kb 0 0 0 | press 0 0 0 | release 0 0 0 | step")
+            << freeze;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Input, AVirtualJoystickIsSeenWhilePluggedIn) {
     std::vector<pack::ObjectEventRecord> events = {CodeEvent(kMouse, 16, "trace('left')"),
                                                    CodeEvent(kMouse, 19, "trace('down')"),

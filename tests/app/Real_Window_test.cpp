@@ -11,7 +11,8 @@ namespace quillon {
 namespace {
 
 // Starts Xvfb on a free display, plays the game there, holds Right for half a second,
-// taps Down, and prints what the game printed.
+// taps Down, ends the game with Escape, and prints what the game printed. The step
+// limit only guards against a game that never sees the keys.
 constexpr char kSession[] = R"(
 set -e
 dir=$1; runner=$2; game=$3
@@ -21,7 +22,7 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 for i in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$dir/display")
 unset SDL_VIDEODRIVER
-"$runner" --max-steps 240 "$game" >"$dir/out" 2>/dev/null &
+"$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
 game_pid=$!
 w=$(timeout 15 xdotool search --sync --name '^Arrows$' | head -1)
 xdotool windowfocus --sync "$w"
@@ -29,6 +30,8 @@ xdotool keydown --window "$w" Right
 sleep 0.5
 xdotool keyup --window "$w" Right
 xdotool key --window "$w" Down
+sleep 0.2
+xdotool key --window "$w" Escape
 wait $game_pid
 cat "$dir/out"
 )";

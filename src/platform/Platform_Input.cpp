@@ -296,11 +296,13 @@ public:
         if (key == kNumLock && down) num_lock_ = !num_lock_;
         if (down) held_.insert(key);
         else held_.erase(key);
-        queue_.push_back({down ? Kind::KeyDown : Kind::KeyUp, key});
+        // Like a window's message queue, it holds only so much until it is read.
+        if (queue_.size() < kQueueLimit) queue_.push_back({down ? Kind::KeyDown : Kind::KeyUp, key});
     }
     bool HasDevices() const override { return false; }
 
 private:
+    static constexpr size_t kQueueLimit = 10000;
     std::deque<InputEvent> queue_;
     std::set<int32_t> held_;
     bool num_lock_ = false;

@@ -62,7 +62,7 @@ void RegisterBuiltins() {
         AddFunctions(InstanceFunctions());
         AddFunctions(GraphicsFunctions());
         AddFunctions(RoomDrawFunctions());
-        AddFunctions(ActionFunctions(RandomDraw));
+        AddFunctions(ActionFunctions());
         AddFunctions(CollisionFunctions());
         AddFunctions(PathFunctions());
         AddFunctions(GridFunctions());

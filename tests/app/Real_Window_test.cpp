@@ -48,7 +48,7 @@ TEST(RealWindow, KeysSentToTheExampleGameMoveItsInstance) {
     test::ScratchFolder folder;
     const std::string game = (folder.path() / "arrows.exe").string();
     const auto packed =
-        test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_PATH) + "/arrows", "-o", game});
+        test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/arrows", "-o", game});
     ASSERT_EQ(packed.exit_status, 0) << packed.err;
     const auto run = test::RunProgram("/bin/sh", {"-c", kSession, "session", folder.path().string(),
                                                   QUILLON_RUNNER_PATH, game}, {}, 60);

@@ -1,5 +1,6 @@
 #include "app/Builtin_Tables.h"
 
+#include "app/Input_Record.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -37,6 +38,7 @@
 #include "runtime/Motion_Grid.h"
 #include "runtime/Motion_Potential.h"
 #include "runtime/Run_Handle_Collision.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
@@ -64,6 +66,7 @@ void RegisterBuiltins() {
         AddFunctions(CollisionFunctions());
         AddFunctions(PathFunctions());
         AddFunctions(GridFunctions());
+        AddFunctions(InputFunctions());
     }
     SetRandomDraw(RandomDraw);
     if (BuiltinVariables().empty()) {
@@ -78,6 +81,8 @@ void RegisterBuiltins() {
 void RegisterStores() {
     // Renewed by every game start and game_restart.
     AddStore(ResetScope::kGameStart, RandomizeSeed);
+    // A recording keeps the seed drawn; a replay replaces it by the recorded one.
+    AddStore(ResetScope::kGameStart, RecordOrReplaySeed);
     AddStore(ResetScope::kGameStart, ResetMotionState);
 
     // Every other store of the game, in reset order: what runs first goes first.
@@ -87,6 +92,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, ResetInstances);
     AddStore(ResetScope::kAll, [] { Control() = RunControl{}; });
     AddStore(ResetScope::kAll, [] { GameState() = RGameState{}; });
+    AddStore(ResetScope::kAll, ResetInput);
     AddStore(ResetScope::kAll, ResetGlobals);
     AddStore(ResetScope::kAll, [] {
         ArgumentStore().fill(RValue(0.0));

@@ -18,6 +18,7 @@
 #include "resources/Sprite_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
@@ -253,8 +254,9 @@ void DrawRoom(CRoomState& room, const DrawRect& rect) {
     const RGameState& game = GameState();
     if (Sprites().Exists(game.cursor_sprite)) {
         DrawState().draw_depth = kForegroundDepth;
-        DrawSpriteExt(game.cursor_sprite, Control().step_count, game.mouse_x, game.mouse_y, 1, 1, 0, 0xFFFFFF, 1,
-                      nullptr);
+        double x = 0, y = 0;
+        MouseRoomPosition(x, y);
+        DrawSpriteExt(game.cursor_sprite, Control().step_count, x, y, 1, 1, 0, 0xFFFFFF, 1, nullptr);
     }
     DrawState().draw_depth = 0;
 }

@@ -12,6 +12,7 @@
 #include "library/Function_Data_Structures.h"
 #include "library/Function_File.h"
 #include "library/Function_Graphics.h"
+#include "library/Function_Text.h"
 #include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
@@ -59,6 +60,7 @@ void RegisterBuiltins() {
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
         AddFunctions(GraphicsFunctions());
+        AddFunctions(TextFunctions());
         AddFunctions(RoomDrawFunctions());
         AddFunctions(ActionFunctions(RandomDraw));
         AddFunctions(CollisionFunctions());

@@ -26,6 +26,9 @@ struct RDrawState {
     int32_t list_kind = 0;
     int32_t list_texture = -1;
     std::vector<platform::RVertex> list;
+    // Text: the font index (-1 the default font) and the alignments.
+    int32_t font = -1;
+    int32_t halign = 0, valign = 0;
     // The current room's size, which tiled drawing covers.
     int32_t room_width = 640, room_height = 480;
 };

@@ -12,11 +12,11 @@
 #include "library/Function_Data_Structures.h"
 #include "library/Function_File.h"
 #include "library/Function_Graphics.h"
-#include "library/Function_Text.h"
 #include "library/Function_Math.h"
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
 #include "library/Function_Sound.h"
+#include "library/Function_Text.h"
 #include "resources/Background_Main.h"
 #include "resources/Constant_Main.h"
 #include "resources/Extension_Main.h"
@@ -39,7 +39,9 @@
 #include "runtime/Motion_Potential.h"
 #include "runtime/Run_Handle_Collision.h"
 #include "runtime/Instance_Class.h"
+#include "runner/Run_Score.h"
 #include "runtime/Room_Draw.h"
+#include "runtime/Run_Handle_Interaction.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "sound/Sound_DirectX.h"
@@ -61,6 +63,7 @@ void RegisterBuiltins() {
         AddFunctions(InstanceFunctions());
         AddFunctions(GraphicsFunctions());
         AddFunctions(TextFunctions());
+        AddFunctions(InteractionFunctions());
         AddFunctions(RoomDrawFunctions());
         AddFunctions(ActionFunctions(RandomDraw));
         AddFunctions(CollisionFunctions());
@@ -131,6 +134,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, ResetFileFunctions);
     AddStore(ResetScope::kAll, [] { FileContext() = FileFunctionContext{}; });
     AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
+    AddStore(ResetScope::kAll, [] { ScoreSettings() = RScoreSettings{}; });
 }
 
 }  // namespace quillon

@@ -5,7 +5,6 @@
 #include "code/RValue.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
-#include "library/Function_File.h"
 #include "resources/Font_Main.h"
 
 namespace quillon {

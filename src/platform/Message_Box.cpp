@@ -20,6 +20,17 @@ void PrintToStandardError(std::string_view text) {
     std::fflush(stderr);
 }
 
+// Messages break their lines with carriage returns; the desktop's boxes and the terminal
+// with line feeds.
+std::string LineFeeds(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') out += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+    }
+    return out;
+}
+
 // The application title shown in the caption of message boxes.
 const char* Caption() { return "Quillon Runner"; }
 
@@ -204,12 +215,14 @@ MessageBoxes& HeadlessMessageBoxes() {
     return boxes;
 }
 
-void ShowMessageBox(std::string_view text, bool alsoToStandardError) {
+void ShowMessageBox(std::string_view message, bool alsoToStandardError) {
+    const std::string text = LineFeeds(message);
     const bool shown = ActiveBackend().message_boxes->Show(text);
     if (!shown || alsoToStandardError) PrintToStandardError(text);
 }
 
-bool AskYesNo(std::string_view text, bool headlessAnswer) {
+bool AskYesNo(std::string_view message, bool headlessAnswer) {
+    const std::string text = LineFeeds(message);
     const std::optional<bool> answer = ActiveBackend().message_boxes->AskYesNo(text);
     if (answer) return *answer;
     PrintToStandardError(text);
@@ -227,11 +240,13 @@ std::optional<T> Answer(const Reply<T>& reply, std::string_view line) {
 
 }  // namespace
 
-int ChooseButton(std::string_view text, const std::array<std::string, 3>& captions) {
+int ChooseButton(std::string_view message, const std::array<std::string, 3>& captions) {
+    const std::string text = LineFeeds(message);
     return Answer(ActiveBackend().message_boxes->ChooseButton(text, captions), text).value_or(0);
 }
 
-std::optional<std::string> AskString(std::string_view text, std::string_view initial) {
+std::optional<std::string> AskString(std::string_view message, std::string_view initial) {
+    const std::string text = LineFeeds(message);
     return Answer(ActiveBackend().message_boxes->AskString(text, initial), text);
 }
 

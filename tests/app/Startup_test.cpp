@@ -164,9 +164,11 @@ TEST(Startup, TerminationEndsTheGameAndRemovesTheTemporaryDirectory) {
     ScratchFolder folder, tmp;
     const auto path = folder.path() / "game.exe";
     test::WriteFile(path, PlaceAt(GameData(GameWith(pack::EmptyGame())), pack::kFirstDataOffset));
-    // Windowed pacing (not headless) keeps the game running until the signal comes.
-    const auto r = RunProgram(QUILLON_RUNNER_PATH, {path.string()},
-                              {{"TMPDIR", tmp.path().string()}, {"SDL_VIDEODRIVER", "offscreen"}}, 60, 500);
+    // With no step limit the game runs until the signal comes. Headless: the software
+    // OpenGL driver, unloaded at the end of a windowed run, leaves blocks the leak checker
+    // of the sanitizer build would report as the runner's.
+    const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--headless", path.string()}, {{"TMPDIR", tmp.path().string()}},
+                              60, 500);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(tmp.empty());
 }

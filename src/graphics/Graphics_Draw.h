@@ -44,6 +44,8 @@ void SetCirclePrecision(int64_t n);
 // device colours.
 uint32_t DrawingColour();
 uint32_t DrawingColour(int64_t colour);
+// The drawing colour as a script colour (0x00BBGGRR).
+int64_t DrawingScriptColour();
 // Per channel (1 - amount) * c1 + amount * c2, rounded.
 int64_t MergeColour(int64_t c1, int64_t c2, double amount);
 

@@ -23,12 +23,6 @@ double string_height(const RValue& s) { return TextHeight(CurrentFont(), ValueTe
 double string_width_ext(const RValue& s, double, double w) { return TextWidth(CurrentFont(), ValueText(s), w); }
 double string_height_ext(const RValue& s, double sep, double w) { return TextHeight(CurrentFont(), ValueText(s), sep, w); }
 
-// The script colour of the drawing colour.
-int64_t DrawingScriptColour() {
-    const uint32_t c = DrawState().draw_colour;
-    return int64_t(((c >> 16) & 255) | (c & 0xFF00) | ((c & 255) << 16));
-}
-
 RTextStyle Style(double sep, double w) {
     const RDrawState& state = DrawState();
     RTextStyle style;

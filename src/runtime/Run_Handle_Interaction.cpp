@@ -137,8 +137,7 @@ std::string highscore_name(int64_t place) { return Entry(place).name; }
 
 void draw_highscore(double x1, double y1, double x2, double y2) {
     const RDrawState& state = DrawState();
-    const uint32_t c = state.draw_colour;
-    const int64_t colour = int64_t(((c >> 16) & 255) | (c & 0xFF00) | ((c & 255) << 16));
+    const int64_t colour = DrawingScriptColour();
     RTextStyle style;
     style.colours = {colour, colour, colour, colour};
     style.alpha = state.draw_alpha;

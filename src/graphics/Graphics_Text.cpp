@@ -23,7 +23,10 @@ RGlyphSheet RenderGlyphSheet(std::string_view name, int32_t size, bool bold, boo
     RGlyphSheet sheet;
     sheet.first = std::max(first, 0);
     sheet.last = std::min(last, 255);
-    std::unique_ptr<platform::SystemFont> font = platform::OpenSystemFont(name, size, bold, italic);
+    // Sizes beyond a few hundred points would ask for sheets of hundreds of megabytes.
+    constexpr int32_t kMaxPoints = 500;
+    std::unique_ptr<platform::SystemFont> font =
+        platform::OpenSystemFont(name, std::clamp(size, 1, kMaxPoints), bold, italic);
     if (!font) return sheet;
     const int32_t h0 = font->TextHeight();
     // Wider sheets until the rows fit in a square; the cap keeps absurd sizes finite.

@@ -33,8 +33,8 @@ struct RGlyphSheet {
 
 // Lays out and draws characters first..last (limited to 0..255) of a system font into a
 // glyph sheet: rows of glyphs one pixel apart in the narrowest power-of-two width (from
-// 128) that is at least the sheet's height. A font that cannot be opened at all gives
-// empty glyphs and no sheet.
+// 128) that is at least the sheet's height. Sizes are taken within 1 ... 500 points. A
+// font that cannot be opened at all gives empty glyphs and no sheet.
 RGlyphSheet RenderGlyphSheet(std::string_view name, int32_t size, bool bold, bool italic, int32_t first,
                              int32_t last);
 

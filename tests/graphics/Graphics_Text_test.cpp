@@ -250,6 +250,12 @@ TEST(GlyphSheet, UnknownFamiliesFallBackByKind) {
     const RGlyphSheet range = RenderGlyphSheet("Arial", 12, false, false, -5, 300);
     EXPECT_EQ(range.first, 0);
     EXPECT_EQ(range.last, 255);
+
+    // Absurd sizes stay within bounds instead of asking for a sheet of gigabytes.
+    const RGlyphSheet huge = RenderGlyphSheet("Arial", 100000, false, false, 65, 66);
+    EXPECT_EQ(huge.glyphs['A'].h, RenderGlyphSheet("Arial", 500, false, false, 65, 66).glyphs['A'].h);
+    const RGlyphSheet tiny = RenderGlyphSheet("Arial", -3, false, false, 65, 66);
+    EXPECT_GT(tiny.glyphs['A'].h, 0);
 }
 
 TEST_F(TextTest, FontsAddedAtRunTimeDrawTheirGlyphs) {

@@ -9,16 +9,14 @@
 #include <random>
 #include <string>
 
-#include "code/Code_Constant.h"
-#include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
+#include "app/Builtin_Tables.h"
+#include "app/Runner_Form.h"
 #include "graphics/Graphics_D3D.h"
 #include "platform/Platform.h"
-#include "runner/Runner_Form.h"
-#include "runner/Support_Stream.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
+#include "support/Support_Stream.h"
 #include "writer/Game_Writer.h"
 #include "writer/Resource_Writer.h"
 
@@ -76,9 +74,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 300;
     platform::ChooseBackend(true);
-    RegisterBuiltinFunctions();
-    RegisterBuiltinVariables();
-    RegisterBuiltinConstants();
+    RegisterBuiltins();
     CStream stream(BenchGame(count));
     stream.Seek(4);  // after the magic number
     if (!ReadGameData(stream) || !PrepareGame()) return 1;

@@ -33,6 +33,18 @@ bool CreateDevice(int32_t width, int32_t height, bool vsync) {
     return true;
 }
 
+void ResetDevice() {
+    RDeviceState& device = DeviceState();
+    if (!device.renderer) return;
+    FreeAllSurfaces();
+    device.device_w = std::min(device.device_w, ScreenWidth());
+    device.device_h = std::min(device.device_h, ScreenHeight());
+    device.renderer->SetScreenSize(device.device_w, device.device_h);
+    SetViewport(0, 0, device.device_w, device.device_h);
+    SetProjection(0, 0, device.device_w, device.device_h, 0);
+    device.renderer->Clear(0xFF000000);
+}
+
 void ReleaseDevice() {
     RDeviceState& device = DeviceState();
     if (!device.renderer) return;

@@ -44,6 +44,10 @@ inline platform::Renderer* Device() { return DeviceState().renderer; }
 // no drawing device.
 bool CreateDevice(int32_t width, int32_t height, bool vsync);
 void ReleaseDevice();
+// After a change of display mode: render targets do not survive it, so every surface is
+// freed and the screen is the target again; the frame (limited to the screen) is cleared
+// to black, with the viewport and projection covering it. The render-state block stays.
+void ResetDevice();
 
 // Sends what was drawn and shows the frame scaled into the window's destination
 // rectangle (waiting for the vertical blank when synchronised). The next frame is open

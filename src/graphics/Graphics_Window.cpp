@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Surface.h"
 #include "platform/Platform.h"
 
@@ -30,21 +31,16 @@ void CloseGameWindow() {
 
 void ResetGameWindow() {
     ReleaseDevice();
+    RestoreDisplayMode();
     platform::Window* form = WindowState().form;
     WindowState() = RWindowState{};
     WindowState().form = form;
     if (form) form->SetVisible(false);
 }
 
-int32_t ScreenWidth() {
-    const RWindowState& state = WindowState();
-    return state.form ? state.form->Desktop().width : 640;
-}
+int32_t ScreenWidth() { return ScreenMode().width; }
 
-int32_t ScreenHeight() {
-    const RWindowState& state = WindowState();
-    return state.form ? state.form->Desktop().height : 480;
-}
+int32_t ScreenHeight() { return ScreenMode().height; }
 
 void ApplyWindowLayout() {
     RWindowState& state = WindowState();

@@ -49,7 +49,7 @@ void ResetGameWindow();
 // Closes the window at the end of the run, so that no driver thread outlives it.
 void CloseGameWindow();
 
-// The desktop's size, or 640 x 480 while no window is open.
+// The screen's size as the game sees it (Graphics_Display's ScreenMode).
 int32_t ScreenWidth();
 int32_t ScreenHeight();
 

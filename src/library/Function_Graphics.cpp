@@ -7,8 +7,10 @@
 #include "code/RValue.h"
 #include "debug/Code_Error.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Surface.h"
+#include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
 #include "library/Function_File.h"
@@ -69,8 +71,29 @@ void window_views_mouse_set(double x, double y) { SetMouseInView(LowestActiveVie
 
 double display_get_width() { return ScreenWidth(); }
 double display_get_height() { return ScreenHeight(); }
-double display_get_colordepth() { return WindowState().form ? WindowState().form->Desktop().bits : 32; }
-double display_get_frequency() { return WindowState().form ? WindowState().form->Desktop().frequency : 0; }
+double display_get_colordepth() { return ScreenMode().bits; }
+double display_get_frequency() { return ScreenMode().frequency; }
+
+// A mode's field from a script value; any value below 1 leaves the field as it is.
+int32_t ModeField(int64_t value) { return int32_t(std::clamp<int64_t>(value, 0, 1 << 30)); }
+
+// A change of mode resets the device whether or not the mode was accepted.
+bool SetDisplay(int64_t w, int64_t h, int64_t frequency, int64_t depth) {
+    const bool changed = ChangeDisplayMode(ModeField(w), ModeField(h), ModeField(depth), ModeField(frequency), false);
+    ResetDevice();
+    return changed;
+}
+bool display_set_size(int64_t w, int64_t h) { return SetDisplay(w, h, 0, 0); }
+bool display_set_colordepth(int64_t depth) { return SetDisplay(0, 0, 0, depth); }
+bool display_set_frequency(int64_t frequency) { return SetDisplay(0, 0, frequency, 0); }
+bool display_set_all(int64_t w, int64_t h, int64_t frequency, int64_t depth) { return SetDisplay(w, h, frequency, depth); }
+bool display_test_all(int64_t w, int64_t h, int64_t frequency, int64_t depth) {
+    return ChangeDisplayMode(ModeField(w), ModeField(h), ModeField(depth), ModeField(frequency), true);
+}
+void display_reset() {
+    RestoreDisplayMode();
+    ResetDevice();
+}
 
 void window_set_visible(double b) { SetWindowVisible(Flag(b)); }
 bool window_get_visible() { return WindowState().visible; }
@@ -189,8 +212,9 @@ void texture_set_repeat(double on) {
     DeviceState().address_repeat = DeviceState().repeat;
 }
 
-// Textures live in the device's memory from their creation on: preloading and
-// priorities have nothing left to do.
+// OpenGL keeps no managed pool that pages textures in and out: a texture is on the
+// device from its upload (made at "Preparing graphics"), where it stays until freed.
+// So preloading has nothing left to move, and no texture is ever evicted by priority.
 void texture_preload(int64_t) {}
 void texture_set_priority(int64_t, double) {}
 
@@ -650,6 +674,12 @@ constexpr FunctionDef kGraphicsFunctions[] = {
     Def<display_get_height>("display_get_height"),
     Def<display_get_colordepth>("display_get_colordepth"),
     Def<display_get_frequency>("display_get_frequency"),
+    Def<display_set_size>("display_set_size"),
+    Def<display_set_colordepth>("display_set_colordepth"),
+    Def<display_set_frequency>("display_set_frequency"),
+    Def<display_set_all>("display_set_all"),
+    Def<display_test_all>("display_test_all"),
+    Def<display_reset>("display_reset"),
     Def<window_set_visible>("window_set_visible"),
     Def<window_get_visible>("window_get_visible"),
     Def<window_set_fullscreen>("window_set_fullscreen"),
@@ -696,6 +726,7 @@ constexpr FunctionDef kGraphicsFunctions[] = {
     Def<window_views_mouse_set>("window_views_mouse_set"),
     Def<set_synchronization>("set_synchronization"),
     Def<screen_refresh>("screen_refresh"),
+    Def<WaitVerticalBlank>("screen_wait_vsync"),
     Def<screen_save>("screen_save"),
     Def<screen_save_part>("screen_save_part"),
 

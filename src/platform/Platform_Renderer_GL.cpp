@@ -51,6 +51,11 @@ GLenum BlendFactorGl(int32_t factor) {
     }
 }
 
+// Unsized, so that the driver stores texels as they are uploaded (blue, green, red,
+// alpha): Mesa picks its own first choice for a sized GL_RGBA8 (red first), and llvmpipe
+// takes its fast 8-bit path only for targets and textures stored blue first.
+constexpr GLint kTextureFormat = GL_RGBA;
+
 enum class BatchKind { None, Points, Lines, Triangles };
 
 BatchKind BaseKind(PrimitiveKind kind) {
@@ -155,7 +160,7 @@ public:
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, kTextureFormat, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         if (glGetError() != GL_NO_ERROR) {
             glDeleteTextures(1, &texture);
             RebindTexture();
@@ -218,7 +223,7 @@ public:
         }
         glBindTexture(GL_TEXTURE_2D, screenTexture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, kTextureFormat, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenTexture_, 0);
         screen_.width = width;
@@ -256,7 +261,6 @@ public:
             glUseProgram(programs_[mode]);
             glUniformMatrix4fv(projectionLocations_[mode], 1, GL_FALSE, projection.data());
         }
-        glUseProgram(programs_[Mode()]);
     }
 
     void SetState(const RenderState& state) override {
@@ -273,6 +277,7 @@ public:
             batchKind_ = base;
         }
         const size_t n = v.size();
+        const size_t before = batch_.size();
         switch (kind) {
             case PrimitiveKind::Points: batch_.insert(batch_.end(), v.begin(), v.end()); break;
             case PrimitiveKind::Lines: batch_.insert(batch_.end(), v.begin(), v.begin() + ptrdiff_t(n / 2 * 2)); break;
@@ -290,6 +295,20 @@ public:
                 for (size_t i = 2; i < n; ++i) batch_.insert(batch_.end(), {v[0], v[i - 1], v[i]});
                 break;
         }
+        const size_t added = batch_.size() - before;
+        if (added == 0) return;
+        // A quad (two triangles) keeps a range of its own; everything else joins the range
+        // before it unless that is a quad.
+        const bool quad = base == BatchKind::Triangles && added == 6;
+        if (rangeFirst_.empty() || quad || lastRangeQuad_) {
+            rangeFirst_.push_back(GLint(before));
+            rangeCount_.push_back(GLsizei(added));
+        } else {
+            rangeCount_.back() += GLsizei(added);
+        }
+        lastRangeQuad_ = quad;
+        if (batchWhite_)
+            batchWhite_ = std::all_of(v.begin(), v.end(), [](const RVertex& vertex) { return vertex.colour == 0xFFFFFFFF; });
     }
 
     void Clear(uint32_t argb) override {
@@ -324,14 +343,26 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     }
 
+    // One draw call. Its quads go as separate ranges of one glMultiDrawArrays: llvmpipe
+    // sets each range up on its own and recognises two triangles that form an upright
+    // rectangle, which it fills far faster than triangles (blits them when texels meet
+    // pixels one to one). A batch whose vertices are all opaque white is drawn with the
+    // texture alone, the same pixels without a multiplication, which llvmpipe runs on
+    // its 8-bit path.
     void Flush() override {
         if (batch_.empty()) return;
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RVertex)), batch_.data(), GL_STREAM_DRAW);
         const GLenum mode = batchKind_ == BatchKind::Points ? GL_POINTS
                             : batchKind_ == BatchKind::Lines ? GL_LINES
                                                               : GL_TRIANGLES;
-        glDrawArrays(mode, 0, GLsizei(batch_.size()));
+        glUseProgram(programs_[Mode()]);
+        if (rangeFirst_.size() == 1) glDrawArrays(mode, 0, GLsizei(batch_.size()));
+        else glMultiDrawArrays(mode, rangeFirst_.data(), rangeCount_.data(), GLsizei(rangeFirst_.size()));
         batch_.clear();
+        rangeFirst_.clear();
+        rangeCount_.clear();
+        lastRangeQuad_ = false;
+        batchWhite_ = true;
         ++drawCalls_;
     }
 
@@ -379,10 +410,10 @@ private:
         glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrap);
         glBlendFunc(BlendFactorGl(state_.blend_source), BlendFactorGl(state_.blend_dest));
-        glUseProgram(programs_[Mode()]);
     }
 
-    size_t Mode() const { return state_.texture == 0 ? 0 : state_.modulate ? 1 : 2; }
+    // The program of the pending batch: vertex colour; texture x vertex colour; texture.
+    size_t Mode() const { return state_.texture == 0 ? 0 : state_.modulate && !batchWhite_ ? 1 : 2; }
 
     std::array<GLuint, 3> programs_{};
     std::array<GLint, 3> projectionLocations_{-1, -1, -1};
@@ -398,6 +429,10 @@ private:
     RenderState state_;
     BatchKind batchKind_ = BatchKind::None;
     std::vector<RVertex> batch_;
+    std::vector<GLint> rangeFirst_;  // the batch's ranges, for glMultiDrawArrays
+    std::vector<GLsizei> rangeCount_;
+    bool lastRangeQuad_ = false;
+    bool batchWhite_ = true;  // every vertex of the batch opaque white
     int32_t drawCalls_ = 0, lastFrameDrawCalls_ = 0;
 };
 

@@ -30,16 +30,27 @@ public:
     Renderer& GetRenderer() override { return *renderer_; }
 
     DisplayMode Desktop() const override {
-        DisplayMode mode{1024, 768, 32, 0};
         SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            mode.width = desktop.w;
-            mode.height = desktop.h;
-            mode.bits = int32_t(SDL_BITSPERPIXEL(desktop.format));
-            if (mode.bits == 24) mode.bits = 32;  // 8 bits per channel, padded
-            mode.frequency = desktop.refresh_rate;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return {1024, 768, 32, 0};
+        return Converted(desktop);
+    }
+
+    std::vector<DisplayMode> DisplayModes() const override {
+        std::vector<DisplayMode> modes;
+        for (const SDL_DisplayMode& mode : SdlModes()) modes.push_back(Converted(mode));
+        return modes;
+    }
+
+    bool SetFullScreenMode(const DisplayMode* mode) override {
+        if (mode) {
+            const std::vector<SDL_DisplayMode> modes = SdlModes();
+            const auto found = std::find_if(modes.begin(), modes.end(),
+                                            [&](const SDL_DisplayMode& m) { return Converted(m) == *mode; });
+            if (found == modes.end() || SDL_SetWindowDisplayMode(window_, &*found) != 0) return false;
         }
-        return mode;
+        ownMode_ = mode != nullptr;
+        if (fullScreen_) SDL_SetWindowFullscreen(window_, FullScreenFlag());
+        return true;
     }
 
     void SetCaption(const std::string& caption) override { SDL_SetWindowTitle(window_, caption.c_str()); }
@@ -51,7 +62,8 @@ public:
     }
 
     void SetStyle(const WindowStyle& style) override {
-        SDL_SetWindowFullscreen(window_, style.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fullScreen_ = style.full_screen;
+        SDL_SetWindowFullscreen(window_, fullScreen_ ? FullScreenFlag() : 0);
         SDL_SetWindowBordered(window_, style.border ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowResizable(window_, style.sizeable ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowAlwaysOnTop(window_, style.stay_on_top ? SDL_TRUE : SDL_FALSE);
@@ -97,7 +109,36 @@ public:
     }
 
 private:
+    static DisplayMode Converted(const SDL_DisplayMode& sdl) {
+        DisplayMode mode{sdl.w, sdl.h, int32_t(SDL_BITSPERPIXEL(sdl.format)), sdl.refresh_rate};
+        if (mode.bits == 24) mode.bits = 32;  // 8 bits per channel, padded
+        return mode;
+    }
+
+    // The first display's modes; some drivers list none, or none with a size, so the
+    // desktop's own is added when missing.
+    static std::vector<SDL_DisplayMode> SdlModes() {
+        std::vector<SDL_DisplayMode> modes;
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0) modes.push_back(mode);
+        }
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
+            std::none_of(modes.begin(), modes.end(),
+                         [&](const SDL_DisplayMode& m) { return Converted(m) == Converted(desktop); }))
+            modes.push_back(desktop);
+        return modes;
+    }
+
+    // Full screen in a mode of the game's own changes the display; otherwise the window
+    // covers the desktop as it is.
+    uint32_t FullScreenFlag() const { return ownMode_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP; }
+
     bool headless_;
+    bool fullScreen_ = false;
+    bool ownMode_ = false;
     int32_t mouse_x_ = 0, mouse_y_ = 0;
     SDL_Window* window_;
     SDL_GLContext context_;

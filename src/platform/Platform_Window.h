@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Platform_Renderer.h"
 
@@ -17,6 +18,8 @@ struct DisplayMode {
     int32_t width = 0, height = 0;
     int32_t bits = 32;       // bits per pixel
     int32_t frequency = 0;   // refresh rate in hertz, 0 when unknown
+
+    bool operator==(const DisplayMode&) const = default;
 };
 
 struct WindowStyle {
@@ -33,6 +36,13 @@ public:
     virtual Renderer& GetRenderer() = 0;
     // The desktop's current mode.
     virtual DisplayMode Desktop() const = 0;
+    // The modes the screen offers, the desktop's among them.
+    virtual std::vector<DisplayMode> DisplayModes() const = 0;
+    // The mode the window shows in full screen, one of DisplayModes(); null: the
+    // desktop's, unchanged. Only the window's own full screen changes the display, and
+    // the desktop gets its mode back when the window leaves full screen or closes.
+    // False, with nothing changed, when the display refuses the mode.
+    virtual bool SetFullScreenMode(const DisplayMode* mode) = 0;
 
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetVisible(bool visible) = 0;

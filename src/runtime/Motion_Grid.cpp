@@ -6,6 +6,7 @@
 #include <string>
 
 #include "debug/Code_Error.h"
+#include "graphics/Graphics_Draw.h"
 #include "resources/Path_Main.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Instance_Class.h"
@@ -208,6 +209,21 @@ void mp_grid_path(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     }
 }
 
+// Every cell as a filled rectangle in the drawing alpha: green when free, red when
+// forbidden.
+void mp_grid_draw(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CGrid* grid = GridOf(args[0]);
+    if (!grid) return;
+    const uint32_t free = DrawingColour(0x008000), forbidden = DrawingColour(0x0000FF);
+    for (int32_t i = 0; i < grid->hcells; ++i) {
+        for (int32_t j = 0; j < grid->vcells; ++j) {
+            const uint32_t colour = grid->Cell(i, j) == kForbidden ? forbidden : free;
+            const double x = grid->left + double(i) * grid->cell_width, y = grid->top + double(j) * grid->cell_height;
+            DrawRectangle(x, y, x + grid->cell_width, y + grid->cell_height, {colour, colour, colour, colour}, false);
+        }
+    }
+}
+
 const FunctionDef kGridFunctions[] = {
     {"mp_grid_create", mp_grid_create, 6},
     {"mp_grid_destroy", mp_grid_destroy, 1},
@@ -218,6 +234,7 @@ const FunctionDef kGridFunctions[] = {
     {"mp_grid_add_rectangle", SetRectangle<kForbidden>, 5},
     {"mp_grid_add_instances", mp_grid_add_instances, 3},
     {"mp_grid_path", mp_grid_path, 7},
+    {"mp_grid_draw", mp_grid_draw, 1},
 };
 }  // namespace
 

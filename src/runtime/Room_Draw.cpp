@@ -7,6 +7,7 @@
 #include "code/RValue.h"
 #include "code/Variable_BuiltIn.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"
@@ -43,6 +44,8 @@ bool PrepareGraphics() {
         platform::ShowMessageBox(kNoDevice, true);
         return false;
     }
+    if (settings.set_resolution)
+        ChangeDisplayModeFromSettings(settings.colour_depth, settings.resolution, settings.frequency);
     RWindowState& window = WindowState();
     window.caption.clear();
     window.visible = false;

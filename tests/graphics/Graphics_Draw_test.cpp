@@ -169,6 +169,15 @@ TEST_F(DrawTest, SpritesAreDrawnAboutTheirOriginScaledAndTurned) {
         {"tiled backgrounds cover the room", "draw_background_tiled(bg, 8, 8)",
          {{0, 0, white}, {8, 8, red}, {16, 8, green}, {8, 16, blue}, {63, 63, red}, {24, 24, red}}},
         {"unknown sprite draws nothing", "draw_sprite(99, 0, 20, 20)", {{20, 20, kRoomColour}}},
+        // Plain sprites and blended ones go different ways through the renderer; both
+        // cover the pixels whose centres lie inside and take the texel under each centre.
+        {"between pixels", "draw_sprite(spr, 0, 20.75, 20.75)",
+         {{16, 16, kRoomColour}, {17, 17, red}, {20, 20, red}, {21, 20, green}, {20, 21, blue}, {24, 24, white},
+          {25, 25, kRoomColour}}},
+        {"between pixels, blended", "draw_sprite_ext(spr, 0, 20.75, 20.75, 1, 1, 0, c_yellow, 1)",
+         {{16, 16, kRoomColour}, {17, 17, red}, {20, 20, red}, {21, 20, green}, {20, 21, kBlack},
+          {24, 24, {255, 255, 0}}, {25, 25, kRoomColour}}},
+
         {"textured lists clamp by default", "draw_set_color(c_white); draw_primitive_begin_texture(pr_trianglestrip, sprite_get_texture(spr, 0));"
                                             "draw_vertex_texture(0, 0, 0, 0); draw_vertex_texture(64, 0, 2, 0);"
                                             "draw_vertex_texture(0, 64, 0, 2); draw_vertex_texture(64, 64, 2, 2);"
@@ -180,6 +189,35 @@ TEST_F(DrawTest, SpritesAreDrawnAboutTheirOriginScaledAndTurned) {
                                   "draw_vertex_texture(0, 64, 0, 2); draw_vertex_texture(64, 64, 2, 2);"
                                   "draw_primitive_end()",
          {{8, 8, red}, {40, 8, red}, {40, 40, red}, {56, 8, green}}},
+    };
+    Check(cases);
+}
+
+// A texture is on the device from its upload and never paged out: preloading and
+// priorities return nothing, report nothing and leave the texture as it is.
+TEST_F(DrawTest, PreloadingAndPrioritiesLeaveTexturesAsTheyAre) {
+    Draw("t = sprite_get_texture(spr, 0);"
+         "trace(texture_preload(t), texture_set_priority(t, 5), texture_set_priority(t, -1), texture_preload(-1),"
+         "      texture_set_priority(99, 1), texture_exists(t), texture_get_width(t));"
+         "draw_sprite(spr, 0, 20, 20)");
+    ASSERT_FALSE(Trace().empty());
+    EXPECT_EQ(Trace().back(), "0 0 0 0 0 1 1");
+    EXPECT_EQ(Pixel(16, 16), kRed);
+    EXPECT_EQ(Pixel(23, 23), kWhite);
+}
+
+TEST_F(DrawTest, MotionGridsShowFreeCellsGreenAndForbiddenOnesRedInTheDrawingAlpha) {
+    // Cells of 16 x 16 from (8, 8); (1, 0) and (0, 1) forbidden.
+    const std::string grid = "g = mp_grid_create(8, 8, 2, 2, 16, 16); mp_grid_add_cell(g, 1, 0);"
+                             "mp_grid_add_cell(g, 0, 1); draw_clear(c_black);";
+    const Rgb outside = kBlack, red = kRed;
+    const std::vector<ShapeCase> cases = {
+        {"opaque", grid + "mp_grid_draw(g)",
+         {{9, 9, kGreen}, {23, 23, kGreen}, {30, 10, red}, {10, 30, red}, {30, 30, kGreen}, {7, 7, outside},
+          {41, 41, outside}}},
+        {"half alpha", grid + "draw_set_alpha(0.5); mp_grid_draw(g)",
+         {{9, 9, {0, 64, 0}}, {30, 10, {128, 0, 0}}, {7, 7, outside}}},
+        {"an unknown grid draws nothing", grid + "mp_grid_draw(g + 1); mp_grid_draw(-1)", {{9, 9, outside}}},
     };
     Check(cases);
 }

@@ -2,6 +2,7 @@
 // the client area, and positions converted between desktop, window, region and room.
 #include <gtest/gtest.h>
 
+#include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Window.h"
 #include "runtime/Game_Fixture.h"
 
@@ -54,6 +55,52 @@ TEST_F(WindowTest, TheMouseIsConvertedThroughTheWindowAndTheViews) {
             "window_view_mouse_set(0, 64, 64); trace(window_mouse_get_x(), window_mouse_get_y())",
             true);
     EXPECT_EQ(TraceText(), "16 8 16 72 68 72 68 | 32 16 | 0 0");
+}
+
+// Headless, the screen offers the desktop's mode alone (the offscreen driver has no
+// other), so every other mode is refused.
+TEST_F(WindowTest, DisplayModesTheScreenDoesNotOfferAreRefusedAndEveryChangeResetsTheDevice) {
+    RunStep("w = display_get_width(); h = display_get_height(); d = display_get_colordepth();"
+            "f = display_get_frequency(); s = surface_create(8, 8);"
+            // A test changes nothing and keeps the surfaces.
+            "trace(display_test_all(w, h, 0, d), display_test_all(w, h, f, d), display_test_all(0, 0, 0, d),"
+            "      display_test_all(w + 1, h, 0, 0), display_test_all(0, 0, 0, 7), display_test_all(0, 0, f + 1, 0),"
+            "      surface_exists(s));"
+            // A refused change leaves the mode, and still resets the device (no surface survives).
+            "trace(display_set_size(w + 1, h), display_get_width() == w, surface_exists(s));"
+            "s = surface_create(8, 8);"
+            "trace(display_set_colordepth(7), display_set_frequency(f + 1), surface_exists(s));"
+            // The screen's own mode is accepted, by each setter.
+            "trace(display_set_all(w, h, 0, d), display_set_size(w, h), display_set_colordepth(d),"
+            "      display_get_width() == w, display_get_height() == h, display_get_colordepth() == d);"
+            "s = surface_create(8, 8); display_reset();"
+            "trace(display_get_width() == w, display_get_colordepth() == d, surface_exists(s))");
+    EXPECT_EQ(TraceText(), "1 1 1 0 0 0 1 | 0 1 0 | 0 0 0 | 1 1 1 1 1 1 | 1 1 0");
+}
+
+TEST(VerticalBlank, TheWaitEndsAtTheNextRefreshOfTheScreensRate) {
+    using std::chrono::nanoseconds;
+    const struct {
+        int32_t rate;
+        int64_t now, wait;
+    } cases[] = {
+        {60, 0, 16'666'666},           // on a refresh: the whole period to the next one
+        {60, 1, 16'666'665},
+        {60, 16'666'665, 1},
+        {60, 16'666'666, 16'666'666},
+        {100, 1'000'000'005, 9'999'995},
+        {0, 12'345, 0},                // no known rate: no blank to wait for
+        {-60, 12'345, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz at " << c.now);
+        EXPECT_EQ(TimeToNextBlank(c.rate, nanoseconds(c.now)).count(), c.wait);
+    }
+}
+
+TEST_F(WindowTest, WaitingForTheVerticalBlankHeadlessReturns) {
+    RunStep("trace(display_get_frequency(), screen_wait_vsync())");
+    EXPECT_EQ(TraceText(), "0 0");
 }
 
 }  // namespace

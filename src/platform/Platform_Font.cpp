@@ -40,6 +40,25 @@ FT_Library Library() {
     return freetype.get();
 }
 
+// fontconfig's configuration, released at exit (its caches would otherwise outlive the
+// run as leaks).
+class FontConfig {
+public:
+    FontConfig() { ok_ = FcInit() == FcTrue; }
+    ~FontConfig() {
+        if (ok_) FcFini();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+bool FontConfigReady() {
+    static FontConfig config;
+    return config.ok();
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
@@ -161,7 +180,7 @@ private:
 
 std::unique_ptr<SystemFont> OpenSystemFont(std::string_view name, int32_t points, bool bold, bool italic) {
     FT_Library library = Library();
-    if (!library || !FcInit()) return nullptr;
+    if (!library || !FontConfigReady()) return nullptr;
     Match match;
     const std::string wanted(name);
     if (!FindFont(wanted, bold, italic, match) || !SameName(match.family, wanted)) {

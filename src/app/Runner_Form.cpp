@@ -74,8 +74,8 @@ bool DefineConstants() {
     return false;
 }
 
-// Headless, OpenAL Soft's null output stands in for the device, so sounds keep their
-// timing without being heard.
+// Headless, the null output (mixed in real time, never heard) stands in for the device,
+// so sounds keep their timing without being heard.
 bool PrepareSounds() {
     InitSound(*platform::ActiveBackend().audio);
     SetGlobalVolume(1);

@@ -144,14 +144,22 @@ bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
     return index >= 0 && index < kArrayDimension;
 }
 
+// The row and column of an element of a local at plain indices (row 0 with one index),
+// read in place; false when an index needs the general path.
+bool PeekRowColumn(RContext& ctx, const ROp& op, int64_t& row, int64_t& column) {
+    row = 0;
+    if (!PeekIndex(ctx, op.children[1], column)) return false;
+    if (op.count < 3) return true;
+    row = column;
+    return PeekIndex(ctx, op.children[2], column);
+}
+
 const RValue* PeekElement(RContext& ctx, const ROp& op) {
     const RVariable& local = ctx.slots[op.slot];
-    int64_t first = 0;
-    if (local.id == 0 || !PeekIndex(ctx, op.children[1], first)) return nullptr;
-    if (op.count < 3) return local.Element(0, static_cast<size_t>(first));
-    int64_t second = 0;
-    if (!PeekIndex(ctx, op.children[2], second)) return nullptr;
-    return local.Element(static_cast<size_t>(first), static_cast<size_t>(second));
+    int64_t row = 0;
+    int64_t column = 0;
+    if (local.id == 0 || !PeekRowColumn(ctx, op, row, column)) return nullptr;
+    return local.Element(static_cast<size_t>(row), static_cast<size_t>(column));
 }
 
 // One operand read in place by its kind (Code_Lower); false when it is not a real or
@@ -224,6 +232,14 @@ int ResolveReference(RContext& ctx, const ROp& op, Reference& ref) {
         if (EvaluateExpression(ctx, scope, value) != kCompleted) return kFailed;
         if (value.isString()) return Fail(ctx, scope.pos, "Wrong type of variable index");
         ref.scope = RoundToInt(value.real());
+    }
+    // An element of a local at plain indices (the target of `a[i, j] = ...`) needs no
+    // checked evaluation of its indices unless one is wrong.
+    int64_t row = 0;
+    int64_t column = 0;
+    if (op.localElement && PeekRowColumn(ctx, op, row, column)) {
+        ref.index = row * kArrayDimension + column;
+        return kCompleted;
     }
     return FlatIndex(ctx, op, ref.index);
 }

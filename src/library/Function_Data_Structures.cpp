@@ -19,12 +19,30 @@ namespace {
 
 double g_precision = 1e-8;
 
+// Whether two reals lie within `tolerance` of each other.
+inline bool Near(double x, double y, double tolerance) { return std::fabs(x - y) <= tolerance; }
+
 // The comparison of two reals: equal within the precision, else by value.
 int CompareReals(double x, double y) {
     const double tolerance =
         g_precision > 0 ? g_precision : std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
-    if (std::fabs(x - y) <= tolerance) return 0;
+    if (Near(x, y, tolerance)) return 0;
     return x < y ? -1 : 1;
+}
+
+// std::partition_point's result, halving with a conditional move instead of a branch
+// per probe: in a search that branch goes either way at random and mispredicts half the
+// time.
+template <class It, class Below>
+It PartitionBranchless(It first, It last, Below below) {
+    auto count = last - first;
+    if (count == 0) return first;
+    while (count > 1) {
+        const auto half = count / 2;
+        first = below(first[half - 1]) ? first + half : first;
+        count -= half;
+    }
+    return first + below(*first);
 }
 
 // ---- String form ------------------------------------------------------------------
@@ -211,6 +229,20 @@ public:
             ends_.push_back(end);
         }
     }
+    // The first position where `below` is false, for a `below` that holds for a prefix
+    // of the sequence and for nothing after it: the block first, by its last item, then
+    // the position within the block.
+    template <class Below>
+    size_t PartitionPoint(Below below) const {
+        const auto block = static_cast<size_t>(
+            PartitionBranchless(blocks_.begin(), blocks_.end(),
+                                [&](const std::vector<T>& items) { return below(items.back()); }) -
+            blocks_.begin());
+        if (block == blocks_.size()) return Size();
+        const std::vector<T>& items = blocks_[block];
+        return (block > 0 ? ends_[block - 1] : 0) +
+               static_cast<size_t>(PartitionBranchless(items.begin(), items.end(), below) - items.begin());
+    }
     template <class Visit>
     void ForEach(Visit visit) const {
         for (const std::vector<T>& block : blocks_) {
@@ -223,7 +255,8 @@ private:
 
     // The block holding `pos` and the offset within it.
     std::pair<size_t, size_t> Locate(size_t pos) const {
-        const auto block = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), pos) - ends_.begin());
+        const auto block = static_cast<size_t>(
+            PartitionBranchless(ends_.begin(), ends_.end(), [=](size_t end) { return end <= pos; }) - ends_.begin());
         return {block, pos - (block > 0 ? ends_[block - 1] : 0)};
     }
     void Split(size_t block) {
@@ -238,76 +271,6 @@ private:
 
     std::vector<std::vector<T>> blocks_;
     std::vector<size_t> ends_;  // ends_[b]: the position after the last item of block b
-};
-
-struct RMapEntry {
-    RValue key;
-    RValue value;
-};
-
-class CDS_Map {
-public:
-    static constexpr int32_t kFormat = 401;
-
-    size_t Size() const { return entries_.Size(); }
-    void Clear() { entries_.Clear(); }
-    const RMapEntry& operator[](size_t pos) const { return entries_[pos]; }
-    const RValue& FirstKey() const { return entries_.Front().key; }
-    const RValue& LastKey() const { return entries_.Back().key; }
-    // After every key that compares less than or equal, so equal keys stay in insertion
-    // order.
-    void Add(const RValue& key, const RValue& value) { entries_.Insert(UpperBound(key), RMapEntry{key, value}); }
-    void SetValue(size_t pos, const RValue& value) { entries_[pos].value = value; }
-    void Erase(size_t pos) { entries_.Erase(pos); }
-    // The first entry whose key is not below `key`.
-    size_t LowerBound(const RValue& key) const {
-        return Partition([&](const RMapEntry& e) { return CompareValues(e.key, key) < 0; });
-    }
-    // The first entry whose key is above `key`.
-    size_t UpperBound(const RValue& key) const {
-        return Partition([&](const RMapEntry& e) { return CompareValues(e.key, key) <= 0; });
-    }
-    // The first entry whose key equals `key`, or Size().
-    size_t Find(const RValue& key) const {
-        const size_t at = LowerBound(key);
-        return at < Size() && CompareValues(entries_[at].key, key) == 0 ? at : Size();
-    }
-    void Write(CStream& stream) const {
-        WriteCount(stream, Size());
-        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.key); });
-        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.value); });
-    }
-    void Read(CStream& stream) {
-        const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
-        std::vector<RValue> keys = ReadValues(stream, count);
-        std::vector<RValue> values = ReadValues(stream, count);
-        std::vector<RMapEntry> entries;
-        entries.reserve(count);
-        for (size_t i = 0; i < count; ++i) entries.push_back({std::move(keys[i]), std::move(values[i])});
-        entries_.Assign(std::move(entries));
-    }
-
-private:
-    // The halving search of a sorted array, probe for probe. Keys closer than the
-    // precision may lie out of order, where `below` is no clean partition; these exact
-    // probes then fix which position the search settles on.
-    template <class Below>
-    size_t Partition(Below below) const {
-        size_t first = 0;
-        size_t count = Size();
-        while (count > 0) {
-            const size_t half = count / 2;
-            if (below(entries_[first + half])) {
-                first += half + 1;
-                count -= half + 1;
-            } else {
-                count = half;
-            }
-        }
-        return first;
-    }
-
-    BlockedSequence<RMapEntry> entries_;  // sorted by key; equal keys in insertion order
 };
 
 // An order of values without tolerance: reals by value (NaN above every other real, -0
@@ -325,6 +288,106 @@ inline int ExactOrder(const RValue& a, const RValue& b) {
     }
     return a.isReal() ? -1 : 1;
 }
+
+struct RMapEntry {
+    RValue key;
+    RValue value;
+};
+
+class CDS_Map {
+public:
+    static constexpr int32_t kFormat = 401;
+
+    size_t Size() const { return entries_.Size(); }
+    void Clear() {
+        entries_.Clear();
+        ordered_ = true;
+    }
+    const RMapEntry& operator[](size_t pos) const { return entries_[pos]; }
+    const RValue& FirstKey() const { return entries_.Front().key; }
+    const RValue& LastKey() const { return entries_.Back().key; }
+    // After every key that compares less than or equal, so equal keys stay in insertion
+    // order.
+    void Add(const RValue& key, const RValue& value) {
+        const size_t at = UpperBound(key);
+        entries_.Insert(at, RMapEntry{key, value});
+        ordered_ = ordered_ && (at == 0 || ExactOrder(entries_[at - 1].key, key) <= 0) &&
+                   (at + 1 == Size() || ExactOrder(key, entries_[at + 1].key) <= 0);
+    }
+    void SetValue(size_t pos, const RValue& value) { entries_[pos].value = value; }
+    void Erase(size_t pos) { entries_.Erase(pos); }
+    // The first entry whose key is not below `key`.
+    size_t LowerBound(const RValue& key) const { return Partition(key, false); }
+    // The first entry whose key is above `key`.
+    size_t UpperBound(const RValue& key) const { return Partition(key, true); }
+    // The first entry whose key equals `key`, or Size().
+    size_t Find(const RValue& key) const {
+        const size_t at = LowerBound(key);
+        return at < Size() && CompareValues(entries_[at].key, key) == 0 ? at : Size();
+    }
+    void Write(CStream& stream) const {
+        WriteCount(stream, Size());
+        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.key); });
+        entries_.ForEach([&](const RMapEntry& e) { WriteValue(stream, e.value); });
+    }
+    void Read(CStream& stream) {
+        const size_t count = CheckCount(stream, stream.ReadInteger(), 2);
+        std::vector<RValue> keys = ReadValues(stream, count);
+        std::vector<RValue> values = ReadValues(stream, count);
+        std::vector<RMapEntry> entries;
+        entries.reserve(count);
+        for (size_t i = 0; i < count; ++i) entries.push_back({std::move(keys[i]), std::move(values[i])});
+        ordered_ = std::is_sorted(entries.begin(), entries.end(), [](const RMapEntry& a, const RMapEntry& b) {
+            return ExactOrder(a.key, b.key) < 0;
+        });
+        entries_.Assign(std::move(entries));
+    }
+
+private:
+    // The first entry whose key compares above `key` (`orEqual`), or not below it.
+    //
+    // The halving search of a sorted array, probe for probe. Keys closer than the
+    // precision may lie out of order, where the test is no clean partition; these exact
+    // probes then fix which position the search settles on.
+    //
+    // With a fixed tolerance (a positive precision) and keys in exact order, the test
+    // holds for a prefix of the keys whatever the searched key (a key within the
+    // tolerance of another never compares below it if that one does not), so every
+    // search settles on the same position, and the one by blocks gets there in fewer,
+    // cheaper probes.
+    size_t Partition(const RValue& key, bool orEqual) const {
+        const auto below = [&](const RMapEntry& e) {
+            const int order = CompareValues(e.key, key);
+            return order < 0 || (orEqual && order == 0);
+        };
+        if (ordered_ && g_precision > 0) {
+            if (!key.isReal()) return entries_.PartitionPoint(below);
+            const double q = key.real();
+            const double t = g_precision;
+            // CompareReals's test (a string key is above every real), without branches.
+            return entries_.PartitionPoint([=](const RMapEntry& e) {
+                const double k = e.key.real();
+                const bool near = Near(k, q, t);
+                return e.key.isReal() & ((orEqual & near) | (!near & (k < q)));
+            });
+        }
+        size_t first = 0;
+        size_t count = Size();
+        while (count > 0) {
+            const size_t half = count / 2;
+            if (below(entries_[first + half])) {
+                first += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        return first;
+    }
+
+    BlockedSequence<RMapEntry> entries_;  // sorted by key; equal keys in insertion order
+    bool ordered_ = true;                 // every key in ExactOrder not above the next
+};
 
 // One index of a priority queue: a binary heap of the storage positions with the smallest
 // (sign -1) or the largest (sign 1) exact priority on top, identical priorities by

@@ -10,11 +10,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/Platform_Audio_Decode.h"
+#include "platform/Platform_Audio_Media.h"
 
 namespace quillon::platform {
 
@@ -27,15 +29,30 @@ struct TrackEffect {
     std::vector<double> values;  // as the sound effect functions give them
 };
 
+// One play of a track: one source for a spatial track, else one for the left and one
+// for the right channel, which start and end together.
+struct Voice {
+    std::vector<ALuint> sources;
+    // Streamed plays: the decoder, and each source's ring of buffers, refilled with the
+    // next piece as the source finishes one.
+    std::unique_ptr<SoundStream> stream;
+    std::vector<ALuint> ring;
+    bool loop = false;
+    bool ended = false;      // the stream has nothing more to queue
+    size_t pass_frames = 0;  // streamed since the stream (re)started
+};
+
 }  // namespace
 
 struct AudioTrack {
     bool spatial = false;
-    // Spatial: one mono buffer. Otherwise the left and the right channel, which are the
-    // same buffer for mono data; none when the sound has no samples.
+    // Held decoded: spatial, one mono buffer; otherwise the left and the right channel,
+    // which are the same buffer for mono data; none when the sound has no samples.
     std::vector<ALuint> buffers;
-    // One source per buffer for each play; a play's sources start and end together.
-    std::vector<std::vector<ALuint>> voices;
+    // Streamed: opens the decoder for a new pass.
+    std::function<std::unique_ptr<SoundStream>()> open_stream;
+    size_t decoded_frames = 0;
+    std::vector<Voice> voices;
     double gain = 1;
     double left = 1;
     double right = 1;
@@ -63,6 +80,8 @@ namespace {
 enum class AudioOutput { Device, Null, Loopback };
 
 constexpr double kSilentDecibels = -100;
+// The null output mixes what has become due about this often.
+constexpr auto kNullMixPeriod = std::chrono::milliseconds(5);
 constexpr ALCint kMaxSources = 1024;
 constexpr ALCint kWantedSends = 9;
 
@@ -76,6 +95,7 @@ struct AudioState {
     std::string sound_font;
     ALCint sends = 0;       // auxiliary sends per source; 0 without EFX
     ALuint mute_filter = 0;  // silences the dry path of sounds whose effects replace it
+    std::jthread null_mixer;   // the null output's mixing in real time
 };
 
 AudioState& State() {
@@ -106,18 +126,18 @@ double CurrentGain(AudioTrack& track) {
 
 void ApplyGains(AudioTrack& track) {
     const double gain = CurrentGain(track);
-    for (const std::vector<ALuint>& voice : track.voices) {
-        for (size_t i = 0; i < voice.size(); ++i) {
+    for (const Voice& voice : track.voices) {
+        for (size_t i = 0; i < voice.sources.size(); ++i) {
             const double side = track.spatial ? 1 : i == 0 ? track.left : track.right;
-            alSourcef(voice[i], AL_GAIN, float(gain * side));
+            alSourcef(voice.sources[i], AL_GAIN, float(gain * side));
         }
     }
 }
 
-bool VoicePlaying(const std::vector<ALuint>& voice) {
+ALint SourceState(ALuint source) {
     ALint state = AL_STOPPED;
-    alGetSourcei(voice.front(), AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING || state == AL_PAUSED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
 }
 
 void ApplyPlacement(const AudioTrack& track, ALuint source) {
@@ -136,7 +156,7 @@ template <class Change>
 void Place(AudioTrack* track, Change change) {
     if (track == nullptr || !track->spatial) return;
     change(*track);
-    for (const std::vector<ALuint>& voice : track->voices) ApplyPlacement(*track, voice.front());
+    for (const Voice& voice : track->voices) ApplyPlacement(*track, voice.sources.front());
 }
 
 std::array<float, 3> RightHanded(double x, double y, double z) { return {float(x), float(y), float(-z)}; }
@@ -265,19 +285,108 @@ void FreeEffects(AudioTrack& track) {
     track.effects.clear();
 }
 
+// One channel of interleaved samples, or (channel < 0) the average of all.
+std::vector<int16_t> Channel(std::span<const int16_t> samples, int channels, int channel) {
+    const size_t frames = samples.size() / size_t(channels);
+    std::vector<int16_t> out(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        const int16_t* frame = samples.data() + f * size_t(channels);
+        if (channel >= 0) {
+            out[f] = frame[channel];
+        } else {
+            int sum = 0;
+            for (int c = 0; c < channels; ++c) sum += frame[c];
+            out[f] = int16_t(sum / channels);
+        }
+    }
+    return out;
+}
+
+// The channel of interleaved samples that source `index` of a voice plays.
+std::vector<int16_t> SourceChannel(const AudioTrack& track, std::span<const int16_t> samples, int channels, size_t index) {
+    return Channel(samples, channels, track.spatial ? -1 : std::min(int(index), channels - 1));
+}
+
+// The next frames of a streamed voice's pass, up to the length limit of one pass; a
+// looping voice starts a new pass at the end.
+size_t ReadStream(AudioTrack& track, Voice& voice, std::span<int16_t> stereo) {
+    constexpr size_t kMaxPassFrames = size_t(kMaxDecodedSeconds * kStreamRate);
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t want = std::min(stereo.size() / 2, kMaxPassFrames - voice.pass_frames);
+        const size_t got = voice.stream ? voice.stream->Read(stereo.first(want * 2)) : 0;
+        voice.pass_frames += got;
+        track.decoded_frames += got;
+        if (got > 0 || !voice.loop) return got;
+        voice.stream.reset();  // its synthesiser may serve the next pass
+        voice.stream = track.open_stream();
+        voice.pass_frames = 0;
+    }
+    return 0;
+}
+
+// Decodes the next piece into `set` (a buffer for each source) and queues it; false
+// at the end of the stream.
+bool QueuePiece(AudioTrack& track, Voice& voice, std::span<const ALuint> set) {
+    std::vector<int16_t> stereo(kStreamPieceFrames * 2);
+    const size_t frames = ReadStream(track, voice, stereo);
+    if (frames == 0) return false;
+    const std::span<const int16_t> piece(stereo.data(), frames * 2);
+    for (size_t i = 0; i < voice.sources.size(); ++i) {
+        const std::vector<int16_t> mono = SourceChannel(track, piece, 2, i);
+        alBufferData(set[i], AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * sizeof(int16_t)), kStreamRate);
+        alSourceQueueBuffers(voice.sources[i], 1, &set[i]);
+    }
+    return true;
+}
+
+// Refills a streamed voice's ring with the pieces that follow the ones its sources
+// have finished, and starts the sources again when they ran dry before that.
+void Refill(AudioTrack& track, Voice& voice) {
+    if (!voice.stream || voice.ended) return;
+    // A device that went away (unplugged headphones) stops every source: a streamed
+    // play ends with them instead of being decoded on into nothing.
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(State().device, ALC_CONNECTED, 1, &connected);
+    if (connected == ALC_FALSE) {
+        voice.ended = true;
+        return;
+    }
+    ALint processed = kStreamPieces;
+    for (ALuint source : voice.sources) {
+        ALint n = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &n);
+        processed = std::min(processed, n);
+    }
+    std::vector<ALuint> set(voice.sources.size());
+    for (ALint k = 0; k < processed && !voice.ended; ++k) {
+        for (size_t i = 0; i < voice.sources.size(); ++i) alSourceUnqueueBuffers(voice.sources[i], 1, &set[i]);
+        voice.ended = !QueuePiece(track, voice, set);
+    }
+    ALint queued = 0;
+    alGetSourcei(voice.sources.front(), AL_BUFFERS_QUEUED, &queued);
+    if (queued > 0 && SourceState(voice.sources.front()) == AL_STOPPED) {
+        alSourcePlayv(ALsizei(voice.sources.size()), voice.sources.data());
+    }
+}
+
+void DeleteVoice(Voice& voice) {
+    alSourceStopv(ALsizei(voice.sources.size()), voice.sources.data());
+    alDeleteSources(ALsizei(voice.sources.size()), voice.sources.data());
+    alDeleteBuffers(ALsizei(voice.ring.size()), voice.ring.data());
+}
+
 void ReleaseFinished(AudioTrack& track) {
-    std::erase_if(track.voices, [](const std::vector<ALuint>& voice) {
-        if (VoicePlaying(voice)) return false;
-        alDeleteSources(ALsizei(voice.size()), voice.data());
+    std::erase_if(track.voices, [&track](Voice& voice) {
+        Refill(track, voice);
+        const ALint state = SourceState(voice.sources.front());
+        if (state == AL_PLAYING || state == AL_PAUSED) return false;
+        DeleteVoice(voice);
         return true;
     });
 }
 
 void StopVoices(AudioTrack& track) {
-    for (const std::vector<ALuint>& voice : track.voices) {
-        alSourceStopv(ALsizei(voice.size()), voice.data());
-        alDeleteSources(ALsizei(voice.size()), voice.data());
-    }
+    for (Voice& voice : track.voices) DeleteVoice(voice);
     track.voices.clear();
 }
 
@@ -291,47 +400,42 @@ ALuint MakeBuffer(const std::vector<int16_t>& mono, int rate) {
     return 0;
 }
 
-// One channel of interleaved samples, or (channel < 0) the average of all.
-std::vector<int16_t> Channel(const DecodedSound& sound, int channel) {
-    const size_t frames = sound.samples.size() / size_t(sound.channels);
-    std::vector<int16_t> out(frames);
-    for (size_t f = 0; f < frames; ++f) {
-        const int16_t* frame = sound.samples.data() + f * size_t(sound.channels);
-        if (channel >= 0) {
-            out[f] = frame[channel];
-        } else {
-            int sum = 0;
-            for (int c = 0; c < sound.channels; ++c) sum += frame[c];
-            out[f] = int16_t(sum / sound.channels);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 namespace {
+
+// The null output: mixes, in real time, what has become due, and hears none of it.
+void MixNull(std::stop_token stop, ALCdevice* device, std::chrono::steady_clock::time_point start) {
+    std::vector<float> scratch(kLoopbackRate / 100 * 2);
+    uint64_t mixed = 0;
+    while (!stop.stop_requested()) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto due = uint64_t(elapsed * kLoopbackRate);
+        while (mixed < due && !stop.stop_requested()) {
+            const auto frames = ALCsizei(std::min<uint64_t>(scratch.size() / 2, due - mixed));
+            alcRenderSamplesSOFT(device, scratch.data(), frames);
+            mixed += uint64_t(frames);
+        }
+        std::this_thread::sleep_for(kNullMixPeriod);
+    }
+}
 
 bool OpenAudio(AudioOutput output) {
     CloseAudio();
     AudioState& s = State();
     std::vector<ALCint> attributes = {ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kMaxSources,
                                       ALC_MAX_AUXILIARY_SENDS, kWantedSends};
-    switch (output) {
-    case AudioOutput::Device:
+    // OpenAL Soft picks one playback backend for the whole process at its first use, so
+    // its own null backend can be had only by a process whose first device is the null
+    // one. The null output is therefore a loopback device mixed in real time, here,
+    // into nothing: whichever output a process opened before, it behaves the same.
+    if (output == AudioOutput::Device) {
         s.device = alcOpenDevice(nullptr);
-        break;
-    case AudioOutput::Null:
-        // OpenAL Soft reads its list of backends once, at its first use.
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        s.device = alcOpenDevice(nullptr);
-        break;
-    case AudioOutput::Loopback:
+    } else {
         s.device = alcLoopbackOpenDeviceSOFT(nullptr);
         attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                              ALC_FLOAT_SOFT, ALC_FREQUENCY, kLoopbackRate,
                                              ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
-        break;
     }
     if (s.device == nullptr) return false;
     attributes.push_back(0);
@@ -350,6 +454,7 @@ bool OpenAudio(AudioOutput output) {
         alFilterf(s.mute_filter, AL_LOWPASS_GAIN, 0);
     }
     s.opened = std::chrono::steady_clock::now();
+    if (output == AudioOutput::Null) s.null_mixer = std::jthread(MixNull, s.device, s.opened);
     return true;
 }
 
@@ -378,6 +483,7 @@ Audio& LoopbackAudio() {
 
 void CloseAudio() {
     AudioState& s = State();
+    s.null_mixer = std::jthread();  // stops it before its device goes
     while (!s.tracks.empty()) DestroyTrack(s.tracks.back().get());
     if (s.mute_filter != 0) alDeleteFilters(1, &s.mute_filter);
     s.mute_filter = 0;
@@ -401,7 +507,7 @@ void RenderAudio(std::span<float> stereo) {
 
 void UpdateAudio() {
     for (const std::unique_ptr<AudioTrack>& track : State().tracks) {
-        ReleaseFinished(*track);
+        ReleaseFinished(*track);  // refilling the streamed ones
         if (track->fading) ApplyGains(*track);
     }
 }
@@ -412,30 +518,60 @@ void SetMasterGain(double gain) {
 
 void SetSoundFont(const std::string& path) { State().sound_font = path; }
 
+namespace {
+
+AudioTrack* AddTrack(std::unique_ptr<AudioTrack> track) {
+    State().tracks.push_back(std::move(track));
+    return State().tracks.back().get();
+}
+
+// A track streamed from the decoder `open` makes, if a first one can be made.
+AudioTrack* AddStreamedTrack(std::function<std::unique_ptr<SoundStream>()> open, bool spatial) {
+    if (!AudioIsOpen() || !open()) return nullptr;
+    auto track = std::make_unique<AudioTrack>();
+    track->spatial = spatial;
+    track->open_stream = std::move(open);
+    return AddTrack(std::move(track));
+}
+
+}  // namespace
+
 AudioTrack* CreateTrack(std::span<const uint8_t> bytes, bool spatial) {
-    AudioState& s = State();
     if (!AudioIsOpen()) return nullptr;
+    if (IsMidi(bytes)) {
+        return AddStreamedTrack([midi = std::vector<uint8_t>(bytes.begin(), bytes.end()), font = State().sound_font] {
+            return OpenMidiStream(midi, font);
+        }, spatial);
+    }
     DecodedSound sound;
-    if (!DecodeSound(bytes, s.sound_font, sound)) return nullptr;
+    if (!DecodeSound(bytes, sound)) return nullptr;
     auto track = std::make_unique<AudioTrack>();
     track->spatial = spatial;
     const size_t frames = sound.samples.size() / size_t(sound.channels);
+    track->decoded_frames = frames;
     if (frames > 0) {
-        if (spatial || sound.channels == 1) {
-            track->buffers.push_back(MakeBuffer(Channel(sound, spatial ? -1 : 0), sound.rate));
-            if (!spatial) track->buffers.push_back(track->buffers.front());
-        } else {
-            track->buffers.push_back(MakeBuffer(Channel(sound, 0), sound.rate));
-            track->buffers.push_back(MakeBuffer(Channel(sound, 1), sound.rate));
+        const size_t count = spatial ? 1 : 2;
+        for (size_t i = 0; i < count; ++i) {
+            // A mono sound's two sides share one buffer.
+            if (i > 0 && sound.channels == 1) {
+                track->buffers.push_back(track->buffers.front());
+                break;
+            }
+            track->buffers.push_back(MakeBuffer(SourceChannel(*track, sound.samples, sound.channels, i), sound.rate));
         }
         if (std::find(track->buffers.begin(), track->buffers.end(), 0u) != track->buffers.end()) {
             for (ALuint buffer : track->buffers) alDeleteBuffers(1, &buffer);
             return nullptr;
         }
     }
-    s.tracks.push_back(std::move(track));
-    return s.tracks.back().get();
+    return AddTrack(std::move(track));
 }
+
+AudioTrack* CreateMediaTrack(const std::string& path, bool spatial) {
+    return AddStreamedTrack([path] { return OpenMediaStream(path); }, spatial);
+}
+
+size_t TrackDecodedFrames(const AudioTrack* track) { return track ? track->decoded_frames : 0; }
 
 void DestroyTrack(AudioTrack* track) {
     if (track == nullptr) return;
@@ -450,16 +586,27 @@ void DestroyTrack(AudioTrack* track) {
 }
 
 void PlayTrack(AudioTrack* track, bool loop) {
-    if (track == nullptr || track->buffers.empty()) return;
+    if (track == nullptr || (track->buffers.empty() && !track->open_stream)) return;
     ReleaseFinished(*track);
-    std::vector<ALuint> voice(track->buffers.size());
+    Voice voice;
+    voice.loop = loop;
+    voice.sources.resize(track->open_stream ? (track->spatial ? 1 : 2) : track->buffers.size());
     alGetError();
-    alGenSources(ALsizei(voice.size()), voice.data());
+    alGenSources(ALsizei(voice.sources.size()), voice.sources.data());
     if (alGetError() != AL_NO_ERROR) return;  // every source is in use: this play is dropped
-    for (size_t i = 0; i < voice.size(); ++i) {
-        const ALuint source = voice[i];
-        alSourcei(source, AL_BUFFER, ALint(track->buffers[i]));
-        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (track->open_stream) {
+        voice.stream = track->open_stream();
+        voice.ring.resize(voice.sources.size() * kStreamPieces);
+        alGenBuffers(ALsizei(voice.ring.size()), voice.ring.data());
+        const std::span<const ALuint> ring(voice.ring);
+        for (size_t piece = 0; piece < kStreamPieces && !voice.ended; ++piece) {
+            voice.ended = !QueuePiece(*track, voice, ring.subspan(piece * voice.sources.size(), voice.sources.size()));
+        }
+    }
+    for (size_t i = 0; i < voice.sources.size(); ++i) {
+        const ALuint source = voice.sources[i];
+        if (!track->open_stream) alSourcei(source, AL_BUFFER, ALint(track->buffers[i]));
+        alSourcei(source, AL_LOOPING, loop && !track->open_stream ? AL_TRUE : AL_FALSE);
         alSourcef(source, AL_PITCH, float(track->pitch));
         ApplySends(*track, source);
         if (track->spatial) {
@@ -472,9 +619,10 @@ void PlayTrack(AudioTrack* track, bool loop) {
             alSource3f(source, AL_POSITION, i == 0 ? -1.0f : 1.0f, 0, 0);
         }
     }
-    track->voices.push_back(voice);
+    const std::vector<ALuint> sources = voice.sources;
+    track->voices.push_back(std::move(voice));
     ApplyGains(*track);
-    alSourcePlayv(ALsizei(voice.size()), voice.data());
+    alSourcePlayv(ALsizei(sources.size()), sources.data());
 }
 
 void StopTrack(AudioTrack* track) {
@@ -508,8 +656,8 @@ void SetTrackPan(AudioTrack* track, double left, double right) {
 void SetTrackPitch(AudioTrack* track, double pitch) {
     if (track == nullptr) return;
     track->pitch = pitch;
-    for (const std::vector<ALuint>& voice : track->voices) {
-        for (ALuint source : voice) alSourcef(source, AL_PITCH, float(pitch));
+    for (const Voice& voice : track->voices) {
+        for (ALuint source : voice.sources) alSourcef(source, AL_PITCH, float(pitch));
     }
 }
 
@@ -532,8 +680,8 @@ void SetTrackEffects(AudioTrack* track, std::span<const AudioEffect> effects) {
         track->effects.push_back(std::move(e));
     }
     ConfigureEffects(*track);
-    for (const std::vector<ALuint>& voice : track->voices) {
-        for (ALuint source : voice) ApplySends(*track, source);
+    for (const Voice& voice : track->voices) {
+        for (ALuint source : voice.sources) ApplySends(*track, source);
     }
 }
 

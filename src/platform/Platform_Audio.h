@@ -6,12 +6,18 @@
 // mixed as one mono voice placed in the world; any other keeps its channels and is
 // panned by the left and right gains.
 //
-// Three outputs: the system's device; OpenAL Soft's null device, which mixes in real
-// time and is never heard, so that plays overlap and end exactly as on a device; and
-// the loopback device, which mixes only when RenderAudio asks, into the caller's
-// memory. All calls come from the main thread.
+// A track is held decoded, or, for MIDI music and the files only the media decoder
+// reads, streamed: each play decodes a piece at a time into a small ring of buffers
+// that UpdateAudio refills as they are played, so such a sound starts at once and
+// holds little memory however long it is.
+//
+// Three outputs: the system's device; the null output, which mixes in real time and is
+// never heard, so that plays overlap and end exactly as on a device; and the loopback
+// device, which mixes only when RenderAudio asks, into the caller's memory. All calls
+// come from the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,7 +47,8 @@ void CloseAudio();
 // Loopback output only: mixes stereo.size() / 2 frames into `stereo`.
 void RenderAudio(std::span<float> stereo);
 
-// Moves fades on and releases finished voices; call it often (every step).
+// Moves fades on, refills streamed plays and releases finished voices; call it often
+// (every step), at least once for each piece a streamed play holds queued.
 void UpdateAudio();
 
 // The gain applied to everything mixed.
@@ -52,12 +59,23 @@ void SetSoundFont(const std::string& path);
 
 struct AudioTrack;
 
+// A streamed play keeps this many pieces of this many frames queued.
+inline constexpr size_t kStreamPieces = 4;
+inline constexpr size_t kStreamPieceFrames = 4096;
+
 // Decodes a sound file held in memory: WAV, Ogg Vorbis, FLAC, MP3 and the other forms
-// libsndfile reads, and standard MIDI files (rendered through the sound font). Null when
+// libsndfile reads, and standard MIDI files (streamed through the sound font). Null when
 // no output is open or the data cannot be decoded. Data that decodes to no samples
 // gives a track that plays nothing.
 AudioTrack* CreateTrack(std::span<const uint8_t> bytes, bool spatial);
+// A track streamed from a file through the media decoder (libavformat, libavcodec),
+// which reads the forms CreateTrack does not. Null when no output is open or the file
+// cannot be decoded.
+AudioTrack* CreateMediaTrack(const std::string& path, bool spatial);
 void DestroyTrack(AudioTrack* track);
+// The frames decoded for the track so far: all of them for a track held decoded, what
+// its plays have streamed for a streamed one.
+size_t TrackDecodedFrames(const AudioTrack* track);
 
 void PlayTrack(AudioTrack* track, bool loop);
 void StopTrack(AudioTrack* track);

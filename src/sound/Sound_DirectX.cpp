@@ -73,8 +73,11 @@ void PlayFile(const std::string& fileName, bool loop) {
         const std::unique_ptr<CStream> bytes = CStream::FromFile(fileName);
         state.player = platform::CreateTrack(bytes->Bytes(), false);
     } catch (const StreamError&) {
-        return;  // the player holds the file but cannot play it
+        return;  // the player holds the file but cannot read it
     }
+    // What neither the sound decoder nor the synthesiser reads goes to the media
+    // decoder; when that fails too, the player holds the file and plays nothing.
+    if (state.player == nullptr) state.player = platform::CreateMediaTrack(fileName, false);
     platform::PlayTrack(state.player, loop);
 }
 

@@ -6,7 +6,8 @@
 // sound several times at once, and its volume, pan and effects hold for all its plays.
 // Background music plays as the one primary stream: a new one replaces the current one.
 // A sample of kind 3 (multimedia) is a file given to the media player, which plays one
-// file at a time; data that cannot be decoded ends up there and plays nothing.
+// file at a time; data the sound decoder cannot read ends up there, where the media
+// decoder tries it, and plays nothing when that cannot read it either.
 //
 // Without an output every sound behaves as kind 3.
 #pragma once

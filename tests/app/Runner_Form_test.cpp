@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "resources/Sound_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Temp_Directory.h"
 #include "support/Run_Program.h"
+#include "sound/Sound_DirectX.h"
 #include "support/Support_Stream.h"
 #include "writer/Game_Writer.h"
 #include "writer/Resource_Writer.h"
+#include "writer/Sound_Writer.h"
 
 namespace quillon {
 namespace {
@@ -68,6 +72,34 @@ TEST(RunnerForm, PreparationReportsItsStepsThenReady) {
     EXPECT_TRUE(PrepareGame());
     SetProgressListener(nullptr);
     EXPECT_EQ(values, (std::vector<int>{50, 55, 60, 61, 62, 70, 72, 80, 90, 100}));
+}
+
+// Sounds marked for preloading are prepared at "Preparing sounds"; the others wait for
+// their first use.
+TEST(RunnerForm, PreloadedSoundsArePreparedAtPreparingSounds) {
+    test::ScratchFolder program;
+    ASSERT_TRUE(CreateTempDirectory(program.path()));
+    Sounds().Clear();
+    for (bool preload : {true, false}) {
+        auto sound = std::make_unique<CSound>();
+        sound->kind = kSoundNormal;
+        sound->data = pack::SquareWav(0.1, 0.25);
+        sound->preload = preload;
+        Sounds().Append(preload ? "preloaded" : "later", std::move(sound));
+    }
+    std::vector<std::pair<std::string, int>> samples;  // the preloaded sound's, at each step
+    SetProgressListener([&](int, std::string_view text) { samples.emplace_back(text, Sounds().Get(0)->sample); });
+    EXPECT_TRUE(PrepareGame());
+    SetProgressListener(nullptr);
+    const auto at = std::find_if(samples.begin(), samples.end(), [](const auto& s) { return s.first == "Preparing sounds"; });
+    ASSERT_NE(at, samples.end());
+    ASSERT_NE(at + 1, samples.end());
+    EXPECT_EQ(at->second, -1);
+    EXPECT_GE((at + 1)->second, 0);
+    EXPECT_EQ(Sounds().Get(1)->sample, -1);
+    FinishSound();
+    Sounds().Clear();
+    RemoveTempDirectory();
 }
 
 }  // namespace

@@ -173,6 +173,27 @@ TEST(Startup, TerminationEndsTheGameAndRemovesTheTemporaryDirectory) {
     EXPECT_TRUE(tmp.empty());
 }
 
+// Without a sound device (here: OpenAL offered no backend that exists) the player is
+// told once and the game runs on. Headless the null output opens, so nothing is said.
+TEST(Startup, WithoutASoundDeviceTheGameSaysSoOnceAndRunsOn) {
+    ScratchFolder folder, tmp;
+    const auto path = folder.path() / "game.exe";
+    test::WriteFile(path, PlaceAt(GameData(GameWith(pack::EmptyGame())), pack::kFirstDataOffset));
+    // The desktop backend is the one that asks for a device. The software OpenGL driver,
+    // unloaded at the end of a windowed run, leaves blocks a sanitizer build would report
+    // as the runner's leaks.
+    const std::map<std::string, std::string> environment = {{"TMPDIR", tmp.path().string()},
+                                                             {"SDL_VIDEODRIVER", "offscreen"},
+                                                             {"ALSOFT_DRIVERS", "none_such"},
+                                                             {"ASAN_OPTIONS", "detect_leaks=0"}};
+    const auto desktop = RunProgram(QUILLON_RUNNER_PATH, {"--max-steps", "3", path.string()}, environment);
+    EXPECT_EQ(desktop.exit_status, 0) << desktop.err;
+    EXPECT_EQ(desktop.err, "No sound device detected. Sounds might not play.\n");
+    const auto headless = RunProgram(QUILLON_RUNNER_PATH, {"--headless", "--max-steps", "3", path.string()}, environment);
+    EXPECT_EQ(headless.exit_status, 0) << headless.err;
+    EXPECT_EQ(headless.err, "");
+}
+
 TEST(Startup, MissingGameFileCannotBeRead) {
     ScratchFolder tmp;
     const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--headless", (tmp.path() / "absent.exe").string()});

@@ -177,6 +177,12 @@ TEST_F(Interpreter, InPlaceOperandsKeepTheGeneralRules) {
         {"var a, i; a[2] = 7; i = 3; x = a[i]", "", "Unknown variable a or array index out of bounds"},
         {"var a, i; a[2] = 7; i = -1; x = a[i]", "", "Negative array index"},
         {"var a, i; a[2] = 7; i = 'x'; x = a[1, i]", "", "Wrong type of array index"},
+        {"var a, i, j; i = 2; j = 3; a[i, j] = 5; a[i, j] += 2; a[j] = i; show(a[2, 3], a[3], a[0, j])", "7 2 2", ""},
+        {"var a, i; i = 'x'; a[i] = show(1)", "", "Wrong type of array index"},
+        {"var a, i, j; i = 1; j = -1; a[i, j] = show(1)", "", "Negative array index"},
+        {"var a, i; i = 32000; a[0, i] = 1", "", "Array index >= 32000"},
+        {"var a, i; a[i] = 1", "", "Unknown variable i"},
+        {"var a, i; i = 1; a[i] -= 1", "", "Unknown variable a or array index out of bounds"},
         {"show(below(1, 2), below(2, 1))", "1 0", ""},
         {"x = below('a', 1)", "", "Cannot compare arguments."},
     });

@@ -849,10 +849,11 @@ struct ReferenceMap {
 };
 
 // Runs `steps` random map operations on a map and on the reference; keys come from
-// `key()`, so long runs with many distinct keys reach beyond one storage block. A run
-// that drains deletes present keys in its last third.
-template <class Key>
-void CompareMapRun(Values& values, Key key, int steps, int write_every, bool drain, const std::string& what) {
+// `key()` (added ones from `add_key()`), so long runs with many distinct keys reach beyond
+// one storage block. A run that drains deletes present keys in its last third.
+template <class Key, class AddKey>
+void CompareMapRun(Values& values, Key key, AddKey add_key, int steps, int write_every, bool drain,
+                   const std::string& what) {
     static const Builtin add("ds_map_add"), replace("ds_map_replace"), erase("ds_map_delete"),
         exists("ds_map_exists"), find("ds_map_find_value"), previous("ds_map_find_previous"),
         next("ds_map_find_next"), first("ds_map_find_first"), last("ds_map_find_last"), size("ds_map_size"),
@@ -869,6 +870,7 @@ void CompareMapRun(Values& values, Key key, int steps, int write_every, bool dra
         }
         const std::string where = what + " step " + std::to_string(step) + " op " + std::to_string(op);
         if (op < 8) {
+            k = add_key();
             add({map, k, v});
             const auto at = static_cast<std::ptrdiff_t>(reference.Partition(k, true));
             reference.entries.insert(reference.entries.begin() + at, {k, v});
@@ -918,7 +920,8 @@ TEST(FunctionDataStructures, MapAgreesWithTheFlatArray) {
     for (uint32_t seed = 0; seed < 2000; ++seed) {
         Values values(seed);
         Call("ds_set_precision", {values.Precision()});
-        CompareMapRun(values, [&] { return values.Next(); }, 1 + static_cast<int>(values() % 60), 3, false,
+        const auto next = [&] { return values.Next(); };
+        CompareMapRun(values, next, next, 1 + static_cast<int>(values() % 60), 3, false,
                       "seed " + std::to_string(seed));
         if (HasFatalFailure()) return;
     }
@@ -939,7 +942,34 @@ TEST(FunctionDataStructures, MapAgreesWithTheFlatArray) {
                 default: return spread + (values() % 2 ? 4e-9 : 0.0);
             }
         };
-        CompareMapRun(values, key, 6000, 1000, true, "long run " + std::to_string(seed));
+        CompareMapRun(values, key, key, 6000, 1000, true, "long run " + std::to_string(seed));
+        if (HasFatalFailure()) return;
+    }
+    // Keys added in ascending order, reals (repeats, and steps within and beyond the
+    // precision) and strings, keep the map in exact order, where its searches may take
+    // any path; searched for near them, and beyond, at every precision.
+    for (uint32_t seed = 0; seed < 4; ++seed) {
+        Values values(seed + 200000);
+        Call("ds_set_precision", {1e-8});
+        double real = -1.0;
+        std::vector<double> reals{real};
+        unsigned text = 0;
+        const auto add_key = [&]() -> RValue {
+            static const double kSteps[] = {0.0, 3e-9, 6e-9, 1e-8, 1.5e-8, 0.25, 1.0};
+            if (values() % 4 == 0) {
+                char name[16];
+                std::snprintf(name, sizeof name, "k%05u", text += values() % 3);
+                return Str(name);
+            }
+            reals.push_back(real += kSteps[values() % std::size(kSteps)]);
+            return real;
+        };
+        const auto key = [&]() -> RValue {
+            static const double kOffsets[] = {0.0, 4e-9, -4e-9, 9e-9, -9e-9, 1e-8, -1e-8, 1.5e-8, -1.5e-8};
+            if (values() % 4 == 0) return values.Next();
+            return reals[values() % reals.size()] + kOffsets[values() % std::size(kOffsets)];
+        };
+        CompareMapRun(values, key, add_key, 6000, 1000, true, "ascending run " + std::to_string(seed));
         if (HasFatalFailure()) return;
     }
 }

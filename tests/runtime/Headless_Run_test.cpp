@@ -178,7 +178,7 @@ TEST(HeadlessRun, ErrorsAreNotShownWhenTheGameSaysSo) {
     EXPECT_EQ(o.err, "");
 }
 
-// Headless, sounds play on OpenAL Soft's null output: no device message, and a sound
+// Headless, sounds play on the null output: no device message, and a sound
 // counts as playing until its length has passed, overlapping plays included.
 TEST(HeadlessRun, SoundsPlayOnTheNullOutputForTheirLength) {
     pack::GameResources game = test::Game(

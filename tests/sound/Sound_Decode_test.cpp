@@ -27,12 +27,57 @@ TEST_F(SoundDecode, MidiRendersNonSilentAudio) {
 }
 
 TEST(SoundDecodeData, MidiLastsAsLongAsItsNotesAndTheirRelease) {
-    platform::DecodedSound sound;
-    ASSERT_TRUE(platform::DecodeSound(MidiFile(2), "", sound));
-    EXPECT_EQ(sound.channels, 2);
-    const double seconds = double(sound.samples.size()) / 2 / sound.rate;
+    const std::unique_ptr<platform::SoundStream> stream = platform::OpenMidiStream(MidiFile(2), "");
+    ASSERT_NE(stream, nullptr);
+    std::vector<int16_t> piece(2 * 1000);
+    size_t frames = 0;
+    for (size_t n; (n = stream->Read(piece)) > 0;) frames += n;
+    const double seconds = double(frames) / platform::kStreamRate;
     EXPECT_GT(seconds, 2);
     EXPECT_LT(seconds, 3.5);
+}
+
+// A long MIDI file is not rendered before it plays: after the first mix only the few
+// pieces the play keeps queued have been rendered, and it goes on being rendered as it
+// plays.
+TEST_F(SoundDecode, MidiIsStreamedAsItPlays) {
+    constexpr size_t kRing = platform::kStreamPieces * platform::kStreamPieceFrames;
+    const double snd = AddSound(kSoundMusic, MidiFile(120), ".mid");
+    Call("sound_play", {snd});
+    const platform::AudioTrack* track = SoundSystem().samples[size_t(Sounds().Get(snd)->sample)].track;
+    EXPECT_GT(Level(Mix(10), 0), 0.001);
+    EXPECT_LE(platform::TrackDecodedFrames(track), kRing);
+    EXPECT_GT(Level(Mix(3000), 0), 0.001);
+    const size_t decoded = platform::TrackDecodedFrames(track);
+    EXPECT_GE(decoded, size_t(3 * platform::kStreamRate));
+    EXPECT_LE(decoded, size_t(3.01 * platform::kStreamRate) + kRing);
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 1.0));
+
+    // A game that stalls for longer than the queued pieces last leaves a gap; then the
+    // music goes on.
+    std::vector<float> stall(size_t(platform::kLoopbackRate) * 2);
+    platform::RenderAudio(stall);
+    EXPECT_EQ(Level(std::span<const float>(stall).last(platform::kLoopbackRate / 2), 0), 0);
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 1.0));
+    EXPECT_GT(Level(Mix(100), 0), 0);  // the note, long since quiet, still sounds
+}
+
+// A looped MIDI file starts again when it ends; played once it ends after its notes.
+TEST_F(SoundDecode, StreamedMidiLoopsAndEnds) {
+    const double once = AddSound(kSoundNormal, MidiFile(0.2), ".mid");
+    const double looped = AddSound(kSoundNormal, MidiFile(0.2), ".mid");
+    Call("sound_play", {once});
+    Call("sound_loop", {looped});
+    const std::vector<float> mix = Mix(3000);
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {once}), 0.0));
+    EXPECT_TRUE(SameValue(Call("sound_isplaying", {looped}), 1.0));
+    // A pass lasts the note and its release, well under a second and a half: three
+    // seconds streamed are several passes, and the last second and a half holds a note.
+    const platform::AudioTrack* track = SoundSystem().samples[size_t(Sounds().Get(looped)->sample)].track;
+    EXPECT_GE(platform::TrackDecodedFrames(track), size_t(3 * platform::kStreamRate));
+    EXPECT_GT(Level(std::span<const float>(mix).last(mix.size() / 2), 0), 0.001);
+    Call("sound_stop", {looped});
+    EXPECT_EQ(Level(Mix(20), 0), 0);
 }
 
 // libsndfile writes the compressed forms, so each is made from the same tone.
@@ -64,7 +109,7 @@ TEST(SoundDecodeData, CompressedFormsDecodeToTheirTone) {
             std::fclose(in);
         }
         platform::DecodedSound sound;
-        ASSERT_TRUE(platform::DecodeSound(bytes, "", sound));
+        ASSERT_TRUE(platform::DecodeSound(bytes, sound));
         EXPECT_EQ(sound.rate, 44100);
         EXPECT_NEAR(double(sound.samples.size()), 44100, 2500);
         int16_t peak = 0;

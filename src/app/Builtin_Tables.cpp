@@ -65,7 +65,7 @@ void RegisterBuiltins() {
         AddFunctions(TextFunctions());
         AddFunctions(InteractionFunctions());
         AddFunctions(RoomDrawFunctions());
-        AddFunctions(ActionFunctions(RandomDraw));
+        AddFunctions(ActionFunctions());
         AddFunctions(CollisionFunctions());
         AddFunctions(PathFunctions());
         AddFunctions(GridFunctions());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -14,20 +16,23 @@
 #include "code/Variable_Class.h"
 #include "debug/Code_Error.h"
 #include "platform/Platform.h"
+#include "platform/Platform_Path.h"
+#include "resources/Background_Main.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
+#include "resources/Sound_Main.h"
 #include "resources/Sprite_Main.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
+#include "runtime/Run_Handle_Collision.h"
 #include "runtime/Run_Main.h"
 
 namespace quillon {
 
 namespace {
-RandomDrawFunction g_randomDraw = nullptr;
-
 int32_t Int(const RValue& value) { return RoundInt(value.real()); }
+bool Yes(const RValue& value) { return value.real() >= 0.5; }
 bool Relative() { return ArgumentRelative(); }
 // The value itself, or added to `current` when the action is relative.
 double Value(double current, const RValue& value) { return Relative() ? current + value.real() : value.real(); }
@@ -84,7 +89,7 @@ void action_move(CInstance* self, CInstance*, int, RValue* args, RValue&) {
     self->SetSpeed(Value(self->speed, args[1]));
     size_t chosen = 0;
     do {
-        chosen = static_cast<size_t>(g_randomDraw(static_cast<int64_t>(kMoveDirections.size())));
+        chosen = static_cast<size_t>(GameRandomDraw()(static_cast<int64_t>(kMoveDirections.size())));
     } while (directions[chosen] != '1');
     self->SetDirection(kMoveDirections[chosen]);
     if (chosen == kMoveStop) self->SetSpeed(0);
@@ -159,6 +164,36 @@ void action_reverse_xdir(CInstance* self, CInstance*, int, RValue*, RValue&) { s
 
 void action_reverse_ydir(CInstance* self, CInstance*, int, RValue*, RValue&) { self->SetVspeed(-self->vspeed); }
 
+void action_move_random(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler moveRandom = Builtin("move_random");
+    Call(moveRandom, self, other, {args[0], args[1]});
+}
+
+void action_move_contact(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler solid = Builtin("move_contact_solid"), all = Builtin("move_contact_all");
+    Call(args[2].real() < 0.5 ? solid : all, self, other, {args[0], args[1]});
+}
+
+void action_bounce(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler solid = Builtin("move_bounce_solid"), all = Builtin("move_bounce_all");
+    Call(Int(args[1]) == 1 ? all : solid, self, other, {Answer(Yes(args[0]))});
+}
+
+void action_path(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler pathStart = Builtin("path_start");
+    Call(pathStart, self, other, {args[0], args[1], args[2], Answer(Yes(args[3]))});
+}
+
+void action_linear_step(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler linearStep = Builtin("mp_linear_step");
+    Call(linearStep, self, other, {PointX(self, args[0]), PointY(self, args[1]), args[2], Answer(Yes(args[3]))});
+}
+
+void action_potential_step(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler potentialStep = Builtin("mp_potential_step");
+    Call(potentialStep, self, other, {PointX(self, args[0]), PointY(self, args[1]), args[2], Answer(Yes(args[3]))});
+}
+
 void action_path_end(CInstance* self, CInstance*, int, RValue*, RValue&) { self->path_index = -1; }
 
 void action_path_position(CInstance* self, CInstance*, int, RValue* args, RValue&) {
@@ -191,7 +226,7 @@ void action_create_object_random(CInstance* self, CInstance*, int, RValue* args,
     if (!any) return;
     int32_t object = -1;
     do {
-        object = Int(args[g_randomDraw(kChoices)]);
+        object = Int(args[GameRandomDraw()(kChoices)]);
     } while (!Objects().Exists(object));
     CreateInstance(PointX(self, args[4]), PointY(self, args[5]), object);
 }
@@ -204,6 +239,11 @@ void action_change_object(CInstance* self, CInstance* other, int, RValue* args, 
 void action_kill_object(CInstance* self, CInstance* other, int, RValue*, RValue&) {
     static const BuiltinHandler instanceDestroy = Builtin("instance_destroy");
     Call(instanceDestroy, self, other, {});
+}
+
+void action_kill_position(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler positionDestroy = Builtin("position_destroy");
+    Call(positionDestroy, self, other, {PointX(self, args[0]), PointY(self, args[1])});
 }
 
 // Sets self's sprite as instance_sprite does (which reports a sprite that does not
@@ -246,6 +286,30 @@ void action_sprite_color(CInstance* self, CInstance*, int, RValue* args, RValue&
 // ---------------------------------------------------------------------------------
 // Questions
 
+// Whether (x, y), relative to self when the action is, is free: of every instance when
+// `against` is not 0, of the solid ones otherwise.
+bool PlaceIsEmpty(CInstance* self, const RValue* args) {
+    return PlaceFree(self, PointX(self, args[0]), PointY(self, args[1]), args[2].real() == 0);
+}
+
+void action_if_empty(CInstance* self, CInstance*, int, RValue* args, RValue& result) {
+    result = Answer(PlaceIsEmpty(self, args));
+}
+
+void action_if_collision(CInstance* self, CInstance*, int, RValue* args, RValue& result) {
+    result = Answer(!PlaceIsEmpty(self, args));
+}
+
+void action_if_object(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    static const BuiltinHandler placeMeeting = Builtin("place_meeting");
+    result = Call(placeMeeting, self, other, {PointX(self, args[1]), PointY(self, args[2]), args[0]});
+}
+
+void action_if_sound(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    static const BuiltinHandler soundIsPlaying = Builtin("sound_isplaying");
+    result = Call(soundIsPlaying, self, other, {args[0]});
+}
+
 void action_if_number(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
     static const BuiltinHandler instanceNumber = Builtin("instance_number");
     const RValue count = Call(instanceNumber, self, other, {args[0]});
@@ -287,7 +351,7 @@ void action_if_dice(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     // One chance in `sides`, in thousandths; the generator draws from at most 2^32.
     constexpr int64_t kThousand = 1000, kMaxDraw = int64_t{1} << 32;
     const int64_t range = std::min(RoundToInt(kThousand * sides), kMaxDraw);
-    result = Answer(g_randomDraw(range) < kThousand);
+    result = Answer(GameRandomDraw()(range) < kThousand);
 }
 
 void action_if_aligned(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
@@ -408,6 +472,54 @@ void action_inherited(CInstance* self, CInstance* other, int, RValue*, RValue&) 
     Call(eventInherited, self, other, {});
 }
 
+void action_set_cursor(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler windowSetCursor = Builtin("window_set_cursor");
+    constexpr double kDefaultCursor = 0, kNoCursor = -1;
+    StoreVariable(GameState().cursor_sprite, args[0]);
+    Call(windowSetCursor, self, other, {Yes(args[1]) ? kDefaultCursor : kNoCursor});
+}
+
+void action_fullscreen(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler setFullscreen = Builtin("window_set_fullscreen");
+    static const BuiltinHandler getFullscreen = Builtin("window_get_fullscreen");
+    switch (Int(args[0])) {
+        case 1: Call(setFullscreen, self, other, {Answer(false)}); break;
+        case 2: Call(setFullscreen, self, other, {Answer(true)}); break;
+        default: Call(setFullscreen, self, other, {Answer(!Yes(Call(getFullscreen, self, other, {})))}); break;
+    }
+}
+
+void action_snapshot(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler screenSave = Builtin("screen_save");
+    Call(screenSave, self, other, {args[0]});
+}
+
+void action_set_caption(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    RGameState& game = GameState();
+    game.show_score = Int(args[0]) == 1;
+    game.show_score_assigned = true;
+    StoreVariable(game.caption_score, args[1]);
+    game.show_lives = Int(args[2]) == 1;
+    StoreVariable(game.caption_lives, args[3]);
+    game.show_health = Int(args[4]) == 1;
+    StoreVariable(game.caption_health, args[5]);
+}
+
+void action_replace_sound(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    const CSound* sound = Sounds().Get(Int(args[0]));
+    if (!sound) {
+        ReportRuntimeError("Trying to replace non-existing resource.", false);
+        return;
+    }
+    const std::filesystem::path file = platform::ResolvePath(args[1].text());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        ReportRuntimeError("File does not exist.", false);
+        return;
+    }
+    ReplaceSound(Int(args[0]), file, sound->kind, sound->preload);
+}
+
 // ---------------------------------------------------------------------------------
 // Score, lives, health
 
@@ -424,6 +536,176 @@ void action_set_life(CInstance* self, CInstance*, int, RValue* args, RValue&) {
 
 void action_set_health(CInstance* self, CInstance*, int, RValue* args, RValue&) {
     SetHealth(self, 0, RValue(Value(GameState().health, args[0])));
+}
+
+// ---------------------------------------------------------------------------------
+// Sound
+
+void action_sound(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler soundPlay = Builtin("sound_play"), soundLoop = Builtin("sound_loop");
+    if (!Sounds().Exists(Int(args[0]))) {
+        ReportRuntimeError("Trying to play non-existing sound.", false);
+        return;
+    }
+    Call(Yes(args[1]) ? soundLoop : soundPlay, self, other, {args[0]});
+}
+
+void action_end_sound(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler soundStop = Builtin("sound_stop");
+    if (!Sounds().Exists(Int(args[0]))) {
+        ReportRuntimeError("Trying to stop non-existing sound.", false);
+        return;
+    }
+    Call(soundStop, self, other, {args[0]});
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing
+
+// The corners of a shape given to an action, in args[0..3]: relative to self when the
+// action is.
+struct Corners {
+    RValue x1, y1, x2, y2;
+};
+
+Corners CornersOf(const CInstance* self, const RValue* args) {
+    return {PointX(self, args[0]), PointY(self, args[1]), PointX(self, args[2]), PointY(self, args[3])};
+}
+
+// The drawing actions name their own message for a resource that does not exist.
+bool SpriteToDraw(const RValue& sprite) {
+    if (Sprites().Exists(Int(sprite))) return true;
+    ReportRuntimeError("Trying to draw a non-existing sprite.", false);
+    return false;
+}
+
+void action_draw_sprite(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawSprite = Builtin("draw_sprite");
+    if (!SpriteToDraw(args[0])) return;
+    const double subimage = args[3].real() < 0 ? std::floor(self->image_index) : args[3].real();
+    Call(drawSprite, self, other, {args[0], subimage, PointX(self, args[1]), PointY(self, args[2])});
+}
+
+void action_draw_background(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawBackground = Builtin("draw_background");
+    static const BuiltinHandler drawTiled = Builtin("draw_background_tiled");
+    if (!Backgrounds().Exists(Int(args[0]))) {
+        ReportRuntimeError("Trying to draw a non-existing background.", false);
+        return;
+    }
+    Call(Yes(args[3]) ? drawTiled : drawBackground, self, other,
+         {args[0], PointX(self, args[1]), PointY(self, args[2])});
+}
+
+// A filled or outlined shape: `filled` below 0.5 draws the outline.
+void DrawShape(BuiltinHandler draw, CInstance* self, CInstance* other, const RValue* args) {
+    const Corners c = CornersOf(self, args);
+    Call(draw, self, other, {c.x1, c.y1, c.x2, c.y2, Answer(!Yes(args[4]))});
+}
+
+void action_draw_rectangle(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawRectangle = Builtin("draw_rectangle");
+    DrawShape(drawRectangle, self, other, args);
+}
+
+void action_draw_ellipse(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawEllipse = Builtin("draw_ellipse");
+    DrawShape(drawEllipse, self, other, args);
+}
+
+// Gradients are filled rectangles with a colour per corner (left to right for the
+// horizontal one, top to bottom for the vertical one).
+void DrawGradient(CInstance* self, CInstance* other, const RValue* args, bool horizontal) {
+    static const BuiltinHandler drawRectangleColor = Builtin("draw_rectangle_color");
+    const Corners c = CornersOf(self, args);
+    const RValue &c1 = args[4], &c2 = args[5];
+    Call(drawRectangleColor, self, other,
+         {c.x1, c.y1, c.x2, c.y2, c1, horizontal ? c2 : c1, c2, horizontal ? c1 : c2, Answer(false)});
+}
+
+void action_draw_gradient_hor(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawGradient(self, other, args, true);
+}
+
+void action_draw_gradient_vert(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawGradient(self, other, args, false);
+}
+
+void action_draw_ellipse_gradient(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawEllipseColor = Builtin("draw_ellipse_color");
+    const Corners c = CornersOf(self, args);
+    Call(drawEllipseColor, self, other, {c.x1, c.y1, c.x2, c.y2, args[4], args[5], Answer(false)});
+}
+
+void action_draw_line(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawLine = Builtin("draw_line");
+    const Corners c = CornersOf(self, args);
+    Call(drawLine, self, other, {c.x1, c.y1, c.x2, c.y2});
+}
+
+void action_draw_arrow(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawArrow = Builtin("draw_arrow");
+    const Corners c = CornersOf(self, args);
+    Call(drawArrow, self, other, {c.x1, c.y1, c.x2, c.y2, args[4]});
+}
+
+void action_color(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawSetColor = Builtin("draw_set_color");
+    Call(drawSetColor, self, other, {args[0]});
+}
+
+void action_draw_life_images(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawSprite = Builtin("draw_sprite");
+    if (!SpriteToDraw(args[2])) return;
+    const double x = PointX(self, args[0]), y = PointY(self, args[1]);
+    const double width = Sprites().Get(Int(args[2]))->Width();
+    // Copies that would start beyond the room's right edge are never seen; a huge number
+    // of lives must not stall the step.
+    const CRoomState* room = CurrentRoom();
+    const double right = room ? room->settings.width : 0;
+    for (int32_t i = 0; i < GameState().lives; ++i) {
+        const double left = x + i * width;
+        if (left > right) break;
+        Call(drawSprite, self, other, {args[2], 0.0, left, y});
+    }
+}
+
+// The colours of the health bar's menus (0xBBGGRR): black, grey, silver, white, maroon,
+// green, olive, navy, purple, teal, red, lime, yellow, blue, fuchsia, aqua.
+constexpr std::array<double, 16> kMenuColours{0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000080, 0x008000,
+                                              0x008080, 0x800000, 0x800080, 0x808000, 0x0000FF, 0x00FF00,
+                                              0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+constexpr double kRed = 0x0000FF, kLime = 0x00FF00, kBlack = 0x000000, kWhite = 0xFFFFFF;
+
+// The back colour menu: 0 (or an entry the menu does not have) is no back; 1..16 the
+// colours above.
+bool BackColour(int32_t entry, double& colour) {
+    if (entry < 1 || entry > static_cast<int32_t>(kMenuColours.size())) return false;
+    colour = kMenuColours[static_cast<size_t>(entry - 1)];
+    return true;
+}
+
+// The bar colour menu: 0 from red to green, 1 from black to white, 2..17 one colour of
+// the list above; an entry the menu does not have is the first.
+std::array<double, 2> BarColours(int32_t entry) {
+    if (entry == 1) return {kBlack, kWhite};
+    if (entry >= 2 && entry < static_cast<int32_t>(kMenuColours.size()) + 2) {
+        const double colour = kMenuColours[static_cast<size_t>(entry - 2)];
+        return {colour, colour};
+    }
+    return {kRed, kLime};
+}
+
+void action_draw_health(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawHealthbar = Builtin("draw_healthbar");
+    const Corners c = CornersOf(self, args);
+    double back = kBlack;
+    const bool showBack = BackColour(Int(args[4]), back);
+    const std::array<double, 2> bar = BarColours(Int(args[5]));
+    constexpr double kFromTheLeft = 0;
+    Call(drawHealthbar, self, other,
+         {c.x1, c.y1, c.x2, c.y2, GameState().health, back, bar[0], bar[1], kFromTheLeft, Answer(showBack),
+          Answer(true)});
 }
 
 // Entries of old games that no longer do anything.
@@ -493,12 +775,39 @@ const FunctionDef kActionFunctions[] = {
     {"action_set_score", action_set_score, 1},
     {"action_set_life", action_set_life, 1},
     {"action_set_health", action_set_health, 1},
+    {"action_move_random", action_move_random, 2},
+    {"action_move_contact", action_move_contact, 3},
+    {"action_bounce", action_bounce, 2},
+    {"action_path", action_path, 4},
+    {"action_linear_step", action_linear_step, 4},
+    {"action_potential_step", action_potential_step, 4},
+    {"action_kill_position", action_kill_position, 2},
+    {"action_if_empty", action_if_empty, 3},
+    {"action_if_collision", action_if_collision, 3},
+    {"action_if_object", action_if_object, 3},
+    {"action_if_sound", action_if_sound, 1},
+    {"action_sound", action_sound, 2},
+    {"action_end_sound", action_end_sound, 1},
+    {"action_replace_sound", action_replace_sound, 2},
+    {"action_draw_sprite", action_draw_sprite, 4},
+    {"action_draw_background", action_draw_background, 4},
+    {"action_draw_rectangle", action_draw_rectangle, 5},
+    {"action_draw_ellipse", action_draw_ellipse, 5},
+    {"action_draw_gradient_hor", action_draw_gradient_hor, 6},
+    {"action_draw_gradient_vert", action_draw_gradient_vert, 6},
+    {"action_draw_ellipse_gradient", action_draw_ellipse_gradient, 6},
+    {"action_draw_line", action_draw_line, 4},
+    {"action_draw_arrow", action_draw_arrow, 5},
+    {"action_color", action_color, 1},
+    {"action_draw_life_images", action_draw_life_images, 3},
+    {"action_draw_health", action_draw_health, 6},
+    {"action_set_caption", action_set_caption, 6},
+    {"action_set_cursor", action_set_cursor, 2},
+    {"action_fullscreen", action_fullscreen, 1},
+    {"action_snapshot", action_snapshot, 1},
 };
 }  // namespace
 
-std::span<const FunctionDef> ActionFunctions(RandomDrawFunction randomDraw) {
-    g_randomDraw = randomDraw;
-    return kActionFunctions;
-}
+std::span<const FunctionDef> ActionFunctions() { return kActionFunctions; }
 
 }  // namespace quillon

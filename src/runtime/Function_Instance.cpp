@@ -402,4 +402,6 @@ std::span<const FunctionDef> InstanceFunctions() { return kInstanceFunctions; }
 
 void SetRandomDraw(RandomDrawFunction draw) { Draw() = draw; }
 
+RandomDrawFunction GameRandomDraw() { return Draw(); }
+
 }  // namespace quillon

@@ -21,10 +21,12 @@ CInstance* CreateInstance(double x, double y, int32_t object,
 
 std::span<const FunctionDef> InstanceFunctions();
 
-// move_random draws from the game's one random generator, which the library above
-// keeps; it hands its draw (an integer from 0 to n - 1) down at start-up. Without one,
-// move_random leaves the instance where it is.
+// The game's one random generator is the library's, above this layer; it hands its draw
+// (an integer from 0 to n - 1, for n > 0) down once at start-up, for move_random and the
+// actions that choose at random. Until then the draw is null and move_random leaves the
+// instance where it is.
 using RandomDrawFunction = int64_t (*)(int64_t n);
 void SetRandomDraw(RandomDrawFunction draw);
+RandomDrawFunction GameRandomDraw();
 
 }  // namespace quillon

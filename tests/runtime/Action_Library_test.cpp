@@ -1,13 +1,17 @@
 // The action library: drag-and-drop actions in whole games, family by family (motion,
-// instances, questions, score, rooms, time), with their relative and `not` forms and
-// arguments of the wrong kind.
+// instances, questions, score, rooms, time, collisions and paths, sounds, drawing read
+// back from the frame, the window), with their relative and `not` forms and arguments of
+// the wrong kind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
+#include "graphics/Frame_Probe.h"
+#include "writer/Sound_Writer.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
@@ -516,6 +520,343 @@ TEST_F(ActionLibrary, SaveAndLoadTheGame) {
     std::filesystem::remove(file);
 }
 
+// Collisions and paths: obj0 (8 x 8, at 0, 0) runs the actions in its create event; a
+// solid obj1 stands at (32, 0) and a non-solid obj2 at (0, 32), both 8 x 8; path0 runs
+// from (50, 50) to (150, 50).
+class ActionCollisions : public ActionLibrary {
+protected:
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SetUp();
+            pack::ObjectEventRecord create;
+            create.event.actions = c.actions;
+            pack::ObjectRecord actor = test::Object({create}), wall = test::Object({CodeEvent(1, 0, "trace('wall gone')")}),
+                               other = test::Object({});
+            actor.sprite = wall.sprite = other.sprite = 0;
+            wall.solid = true;
+            pack::RoomRecord room = test::Room({kWall, kOther, kActor});
+            room.instances[0].x = 32;
+            room.instances[1].y = 32;
+            pack::GameResources game = test::Game({actor, wall, other}, {room});
+            game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr", test::SquareSprite(8, 0)}};
+            pack::PathRecord path;
+            path.closed = false;
+            path.points = {{50, 50, 100}, {150, 50, 100}};
+            game.paths.slots = {pack::Named<pack::PathRecord>{"path0", path}};
+            StartQuietly(game);
+            EXPECT_EQ(TraceText(), c.trace) << c.name;
+            ExpectError(c.error, c.name);
+            TearDown();
+        }
+    }
+    static constexpr int32_t kActor = 0, kWall = 1, kOther = 2;
+};
+
+TEST_F(ActionCollisions, PlaceQuestions) {
+    Check({
+        {"empty of solids", Join({Ask(Act("action_if_empty", {"24", "0", "0"})), Ask(Act("action_if_empty", {"28", "0", "0"}))}),
+         "yes | no"},
+        {"empty, not", Ask(Act("action_if_empty", {"24", "0", "0"}), true), "no"},
+        {"empty of all counts the non-solid",
+         Join({Ask(Act("action_if_empty", {"0", "28", "0"})), Ask(Act("action_if_empty", {"0", "28", "1"}))}),
+         "yes | no"},
+        {"empty relative to self",
+         Join({{Act("action_move_to", {"10", "0"})}, Ask(Rel(Act("action_if_empty", {"18", "0", "0"}))),
+               Ask(Rel(Act("action_if_empty", {"-10", "0", "0"})))}),
+         "no | yes"},
+        {"collision is the opposite",
+         Join({Ask(Act("action_if_collision", {"28", "0", "0"})), Ask(Act("action_if_collision", {"0", "28", "0"})),
+               Ask(Act("action_if_collision", {"0", "28", "1"})), Ask(Act("action_if_collision", {"28", "0", "0"}), true)}),
+         "yes | no | yes | no"},
+        {"meeting an object",
+         Join({Ask(Act("action_if_object", {"obj2", "0", "28"})), Ask(Act("action_if_object", {"obj1", "0", "28"})),
+               Ask(Act("action_if_object", {"obj2", "0", "28"}), true)}),
+         "yes | no | no"},
+        {"meeting an object relative to self",
+         Join({{Act("action_move_to", {"0", "20"})}, Ask(Rel(Act("action_if_object", {"obj2", "0", "8"}))),
+               Ask(Rel(Act("action_if_object", {"obj2", "0", "-8"})))}),
+         "yes | no"},
+    });
+}
+
+TEST_F(ActionCollisions, ContactBounceAndDestroyAtAPosition) {
+    Check({
+        {"contact with solids stops before the wall",
+         {Act("action_move_contact", {"0", "-1", "0"}), T("x, y")}, "24 0"},
+        {"contact with solids passes the non-solid",
+         {Act("action_move_contact", {"270", "50", "0"}), T("round(x), y")}, "0 50"},
+        {"contact with all stops at the non-solid",
+         {Act("action_move_contact", {"270", "-1", "1"}), T("round(x), y")}, "0 24"},
+        {"contact goes at most the maximum", {Act("action_move_contact", {"0", "5", "0"}), T("x")}, "5"},
+        {"bounce off solids",
+         {Act("action_move_to", {"22", "0"}), Act("action_set_hspeed", {"4"}), Act("action_bounce", {"0", "0"}),
+          T("hspeed")},
+         "-4"},
+        {"bounce off all, and not off a non-solid when only solids count",
+         {Act("action_move_to", {"0", "22"}), Act("action_set_vspeed", {"4"}), Act("action_bounce", {"0", "0"}),
+          T("vspeed"), Act("action_bounce", {"1", "1"}), T("vspeed")},
+         "4 | -4"},
+        {"destroy at a position, and relative to self",
+         {Act("action_kill_position", {"3", "40"}), T("instance_number(obj2)"), Act("action_move_to", {"30", "0"}),
+          Rel(Act("action_kill_position", {"4", "2"})), T("instance_number(obj1)")},
+         "1 | wall gone | 0"},
+    });
+}
+
+TEST_F(ActionCollisions, PathsAndSteps) {
+    Check({
+        {"a path, relative to where self is",
+         {Act("action_move_to", {"10", "20"}), Act("action_path", {"path0", "4", "0", "0"}),
+          T("path_index, path_speed, x, y")},
+         "0 4 10 20"},
+        {"an absolute path starts at its first point",
+         {Act("action_path", {"path0", "2", "0", "1"}), T("path_index, path_speed, x, y")}, "0 2 50 50"},
+        {"a linear step towards a point, and relative to self",
+         {Act("action_move_to", {"0", "100"}), Act("action_linear_step", {"20", "100", "4", "0"}), T("x, y"),
+          Rel(Act("action_linear_step", {"0", "-20", "3", "0"})), T("x, y")},
+         "4 100 | 4 97"},
+        {"a linear step stopping at any instance",
+         {Act("action_move_to", {"0", "20"}), Act("action_linear_step", {"0", "60", "8", "1"}), T("y"),
+          Act("action_linear_step", {"0", "60", "8", "0"}), T("y")},
+         "20 | 28"},
+        {"a potential step, and relative to self",
+         {Act("action_move_to", {"0", "100"}), Act("action_potential_step", {"20", "100", "4", "0"}), T("x, y"),
+          Rel(Act("action_potential_step", {"20", "0", "2", "0"})), T("x, y")},
+         "4 100 | 6 100"},
+        {"a random place on a grid",
+         {Act("action_move_random", {"16", "8"}), T("x mod 16 == 0, y mod 8 == 0, x < room_width, y < room_height")},
+         "1 1 1 1"},
+    });
+}
+
+TEST_F(ActionCollisions, APathThatDoesNotExistIsNotFollowed) {
+    Check({{"a deleted path",
+            {Act("action_path", {"path0", "2", "0", "0"}), Act("action_path", {"7", "2", "0", "0"}), T("path_index")},
+            "-1"}});
+}
+
+// Sounds: snd0 is a short tone, played on the headless output.
+class ActionSounds : public ActionLibrary {
+protected:
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SetUp();
+            pack::GameResources game = ActionGame(c.actions);
+            pack::SoundRecord sound;
+            sound.extension = ".wav";
+            sound.data = pack::SquareWav(0.5, 0.25);
+            game.sounds.slots = {pack::Named<pack::SoundRecord>{"snd0", sound}};
+            StartQuietly(game);
+            EXPECT_EQ(TraceText(), c.trace) << c.name;
+            ExpectError(c.error, c.name);
+            TearDown();
+        }
+    }
+};
+
+TEST_F(ActionSounds, PlayStopAndAsk) {
+    const std::string wav = (std::filesystem::temp_directory_path() / "quillon_action_sound.wav").string();
+    {
+        const std::vector<uint8_t> data = pack::SquareWav(0.1, 0.5);
+        std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    }
+    Check({
+        {"not playing before", Join({Ask(Act("action_if_sound", {"snd0"})), Ask(Act("action_if_sound", {"snd0"}), true)}),
+         "no | yes"},
+        {"played", Join({{Act("action_sound", {"snd0", "0"})}, Ask(Act("action_if_sound", {"snd0"}))}), "yes"},
+        {"looped", Join({{Act("action_sound", {"snd0", "1"})}, Ask(Act("action_if_sound", {"snd0"}))}), "yes"},
+        {"played, not", Join({{Act("action_sound", {"snd0", "0"})}, Ask(Act("action_if_sound", {"snd0"}), true)}), "no"},
+        {"stopped",
+         Join({{Act("action_sound", {"snd0", "1"}), Act("action_end_sound", {"snd0"})},
+               Ask(Act("action_if_sound", {"snd0"}))}),
+         "no"},
+        {"a sound that does not exist is not playing, silently", Ask(Act("action_if_sound", {"3"})), "no"},
+        {"playing one that does not exist", {Act("action_sound", {"3", "0"})}, "", "Trying to play non-existing sound."},
+        {"stopping one that does not exist", {Act("action_end_sound", {"-1"})}, "",
+         "Trying to stop non-existing sound."},
+        {"replaced from a file",
+         {Act("action_replace_sound", {"snd0", "'" + wav + "'"}), T("sound_exists(snd0), sound_get_kind(snd0)")},
+         "1 0"},
+        {"replacing one that does not exist", {Act("action_replace_sound", {"4", "'" + wav + "'"})}, "",
+         "Trying to replace non-existing resource."},
+        {"replacing from a missing file",
+         Join({{Act("action_replace_sound", {"snd0", "'" + wav + ".missing'"})},
+               {Act("action_sound", {"snd0", "0"})}, Ask(Act("action_if_sound", {"snd0"}))}),
+         "yes", "File does not exist."},
+    });
+    std::filesystem::remove(wav);
+}
+
+// Drawing: obj0 (at 32, 32) runs the actions in its draw event in a 64 x 64 room of
+// silver; the frame is read back after one step. spr is a white 8 x 8 square, bg a lime
+// 4 x 4 one.
+class ActionDrawing : public ActionLibrary {
+protected:
+    void Draw(std::vector<ActionRecord> actions, const std::string& create = "") {
+        pack::ObjectEventRecord draw;
+        draw.type = 8;
+        draw.event.actions = std::move(actions);
+        pack::RoomRecord room = test::Room({0});
+        room.width = room.height = 64;
+        room.instances[0].x = room.instances[0].y = 32;
+        pack::GameResources game = test::Game({test::Object({draw, CodeEvent(0, 0, create)})}, {room});
+        game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr", test::SquareSprite(8, 0)}};
+        pack::BackgroundRecord background;
+        background.image.width = background.image.height = 4;
+        for (int i = 0; i < 16; ++i) background.image.pixels.insert(background.image.pixels.end(), {0, 0xFF, 0, 0xFF});
+        game.backgrounds.slots = {pack::Named<pack::BackgroundRecord>{"bg", background}};
+        StartQuietly(game);
+        ASSERT_TRUE(Steps(1));
+    }
+};
+
+using test::FramePixel, test::FromScript, test::kRed, test::kLime, test::kBlue, test::kWhite, test::kBlack;
+constexpr test::Rgb kSilver{192, 192, 192};
+
+TEST_F(ActionDrawing, ShapesFilledAndOutlinedAtAbsoluteAndRelativePlaces) {
+    Draw({Act("action_color", {"c_red"}), Act("action_draw_rectangle", {"0", "0", "15", "15", "1"}),
+          Act("action_draw_rectangle", {"16", "0", "31", "15", "0"}), Act("action_color", {"c_blue"}),
+          Rel(Act("action_draw_ellipse", {"0", "0", "31", "31", "1"})),
+          Rel(Act("action_draw_ellipse", {"-32", "0", "-1", "31", "0"}))});
+    EXPECT_EQ(FramePixel(8, 8), kRed);
+    EXPECT_EQ(FramePixel(24, 8), kSilver);  // only the outline
+    EXPECT_EQ(FramePixel(16, 8), kRed);
+    EXPECT_EQ(FramePixel(48, 48), kBlue);  // the filled ellipse, relative to (32, 32)
+    EXPECT_EQ(FramePixel(16, 48), kSilver);  // the outlined one is hollow
+    EXPECT_EQ(FramePixel(16, 32), kBlue);    // its top edge
+}
+
+TEST_F(ActionDrawing, GradientsLinesAndArrows) {
+    Draw({Act("action_draw_gradient_hor", {"0", "0", "63", "15", "c_red", "c_blue"}),
+          Act("action_draw_gradient_vert", {"0", "16", "15", "63", "c_red", "c_blue"}),
+          Rel(Act("action_draw_ellipse_gradient", {"0", "0", "31", "31", "c_lime", "c_blue"})),
+          Act("action_color", {"c_black"}), Act("action_draw_line", {"20", "20", "20", "40"}),
+          Act("action_draw_arrow", {"24", "30", "31", "30", "4"})});
+    const test::Rgb left = FramePixel(0, 8), right = FramePixel(63, 8), top = FramePixel(8, 16), bottom = FramePixel(8, 63);
+    EXPECT_GT(left.r, 240) << left;
+    EXPECT_LT(left.b, 15) << left;
+    EXPECT_GT(right.b, 240) << right;
+    EXPECT_LT(right.r, 15) << right;
+    EXPECT_EQ(FramePixel(8, 8), FramePixel(8, 12));  // the horizontal one is the same down a column
+    EXPECT_GT(top.r, 240) << top;
+    EXPECT_GT(bottom.b, 240) << bottom;
+    EXPECT_EQ(FramePixel(8, 30), FramePixel(12, 30));  // the vertical one along a row
+    const test::Rgb centre = FramePixel(48, 48);
+    EXPECT_GT(centre.g, 200) << centre;  // the first colour in the middle
+    EXPECT_EQ(FramePixel(20, 30), kBlack);
+    EXPECT_EQ(FramePixel(28, 30), kBlack);
+    EXPECT_EQ(FramePixel(22, 30), kSilver);
+}
+
+TEST_F(ActionDrawing, SpritesBackgroundsAndLifeImages) {
+    Draw({Act("action_draw_sprite", {"spr", "0", "0", "0"}), Rel(Act("action_draw_sprite", {"spr", "8", "8", "-1"})),
+          Act("action_draw_background", {"bg", "16", "0", "0"}), Act("action_draw_life_images", {"0", "56", "spr"})},
+         "lives = 2");
+    EXPECT_EQ(FramePixel(4, 4), kWhite);
+    EXPECT_EQ(FramePixel(10, 4), kSilver);
+    EXPECT_EQ(FramePixel(44, 44), kWhite);  // relative to (32, 32)
+    EXPECT_EQ(FramePixel(17, 1), kLime);
+    EXPECT_EQ(FramePixel(21, 1), kSilver);  // not tiled
+    EXPECT_EQ(FramePixel(4, 60), kWhite);
+    EXPECT_EQ(FramePixel(12, 60), kWhite);
+    EXPECT_EQ(FramePixel(20, 60), kSilver);  // two lives, two images
+}
+
+TEST_F(ActionDrawing, TiledBackgroundCoversTheRoom) {
+    Draw({Act("action_draw_background", {"bg", "2", "2", "1"})});
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 63}, {30, 50}}) EXPECT_EQ(FramePixel(x, y), kLime) << x << " " << y;
+}
+
+TEST_F(ActionDrawing, NonExistingImagesAreReportedAndNothingIsDrawn) {
+    struct ImageCase {
+        const char* name;
+        ActionRecord action;
+        const char* error;
+    };
+    const ImageCase cases[] = {
+        {"sprite", Act("action_draw_sprite", {"5", "0", "0", "0"}), "Trying to draw a non-existing sprite."},
+        {"background", Act("action_draw_background", {"5", "0", "0", "1"}), "Trying to draw a non-existing background."},
+        {"life images", Act("action_draw_life_images", {"0", "0", "5"}), "Trying to draw a non-existing sprite."},
+    };
+    for (const ImageCase& c : cases) {
+        SetUp();
+        Draw({c.action});
+        EXPECT_EQ(FramePixel(2, 2), kSilver) << c.name;
+        ExpectError(c.error, c.name);
+        TearDown();
+    }
+}
+
+TEST_F(ActionDrawing, HealthBarShowsHealthWithTheMenuColours) {
+    struct BarCase {
+        const char* name;
+        double health;
+        const char* back;
+        const char* bar;
+        test::Rgb filled, empty;
+    };
+    // The bar spans x 0..63 at y 0..15; its middle row is read at x 8 (filled part) and
+    // x 56 (empty part).
+    const BarCase cases[] = {
+        {"full, red to green", 100, "1", "0", kLime, kLime},
+        {"a quarter on blue, single red", 25, "14", "12", kRed, kBlue},
+        {"half on no back, black to white", 50, "0", "1", FromScript(0x7F7F7F), kSilver},
+        {"empty on white", 0, "4", "3", kWhite, kWhite},
+        {"menus out of range: no back, red to green", 100, "17", "18", kLime, kLime},
+    };
+    for (const BarCase& c : cases) {
+        SetUp();
+        Draw({Act("action_draw_health", {"0", "0", "63", "15", c.back, c.bar})}, "health = " + std::to_string(c.health));
+        const test::Rgb filled = FramePixel(8, 8), empty = FramePixel(56, 8);
+        EXPECT_LE(std::abs(filled.r - c.filled.r) + std::abs(filled.g - c.filled.g) + std::abs(filled.b - c.filled.b), 6)
+            << c.name << " " << filled;
+        EXPECT_EQ(empty, c.empty) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(ActionDrawing, HealthBarIsRelative) {
+    Draw({Rel(Act("action_draw_health", {"0", "0", "15", "7", "11", "0"}))}, "health = 100");
+    EXPECT_EQ(FramePixel(40, 36), kLime);
+    EXPECT_EQ(FramePixel(32, 36), kBlack);  // the border
+    EXPECT_EQ(FramePixel(40, 44), kSilver);
+}
+
+TEST_F(ActionLibrary, CaptionCursorAndFullScreen) {
+    Check({
+        {"caption settings",
+         {Act("action_set_caption", {"0", "'Points: '", "1", "'Ships: '", "1", "'Shield: '"}),
+          T("show_score, caption_score, show_lives, caption_lives, show_health, caption_health")},
+         "0 Points:  1 Ships:  1 Shield: "},
+        {"only 1 shows a value",
+         {Act("action_set_caption", {"2", "''", "0.4", "''", "-1", "''"}), T("show_score, show_lives, show_health")},
+         "0 0 0"},
+        {"a cursor sprite, the system cursor hidden and shown",
+         {Act("action_set_cursor", {"3", "0"}), T("cursor_sprite, window_get_cursor()"),
+          Act("action_set_cursor", {"-1", "1"}), T("cursor_sprite, window_get_cursor() == cr_default")},
+         "3 -1 | -1 1"},
+        {"full screen, window, toggle",
+         {Act("action_fullscreen", {"2"}), T("window_get_fullscreen()"), Act("action_fullscreen", {"1"}),
+          T("window_get_fullscreen()"), Act("action_fullscreen", {"0"}), T("window_get_fullscreen()"),
+          Act("action_fullscreen", {"7"}), T("window_get_fullscreen()")},
+         "1 | 0 | 1 | 0"},
+    });
+}
+
+TEST_F(ActionDrawing, SnapshotSavesTheScreen) {
+    const std::string file = (std::filesystem::temp_directory_path() / "quillon_action_snapshot.png").string();
+    std::filesystem::remove(file);
+    Draw({Act("action_color", {"c_red"}), Act("action_draw_rectangle", {"0", "0", "63", "63", "1"}),
+          Act("action_snapshot", {"'" + file + "'"})});
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 8u);
+    std::ifstream in(file, std::ios::binary);
+    char signature[4] = {};
+    in.read(signature, 4);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    std::filesystem::remove(file);
+}
+
 // Every registered action called with arguments of the wrong kind and with extreme
 // numbers: each reports or ignores them, and the game goes on.
 TEST_F(ActionLibrary, ArgumentsOfTheWrongKindNeverBreakTheGame) {
@@ -523,8 +864,11 @@ TEST_F(ActionLibrary, ArgumentsOfTheWrongKindNeverBreakTheGame) {
         std::string code;
         for (const RFunction& function : BuiltinFunctions()) {
             const std::string name = function.name;
-            // Saving and loading write and read files of those names.
-            if (!name.starts_with("action_") || name == "action_save_game" || name == "action_load_game") continue;
+            // Saving, loading and snapshots write and read files of those names.
+            if (!name.starts_with("action_") || name == "action_save_game" || name == "action_load_game" ||
+                name == "action_snapshot") {
+                continue;
+            }
             code += name + "(";
             for (int i = 0; i < std::max(function.argc, 0); ++i) code += std::string(i ? ", " : "") + argument;
             code += ");\n";

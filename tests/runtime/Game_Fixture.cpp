@@ -119,23 +119,37 @@ void GameTest::TearDown() {
     ResetStores(ResetScope::kAll);
 }
 
-bool GameTest::Load(const pack::GameResources& resources, const pack::SettingsRecord& settings, int32_t gameId) {
-    pack::GameFile game;
-    game.settings = settings;
-    game.game_id = gameId;
-    game.sections = pack::WriteSections(resources);
+bool GameTest::Load(const pack::GameFile& game) {
     std::mt19937 random(5);
     CStream stream(pack::WriteGameData(game, random));
     stream.Seek(4);  // after the magic number
     return ReadGameData(stream) && PrepareGame();
 }
 
-void GameTest::Start(const pack::GameResources& resources, const pack::SettingsRecord& settings) {
-    ASSERT_TRUE(Load(resources, settings)) << Errors().error_last;
+namespace {
+pack::GameFile Packed(const pack::GameResources& resources, const pack::SettingsRecord& settings, int32_t gameId) {
+    pack::GameFile game;
+    game.settings = settings;
+    game.game_id = gameId;
+    game.sections = pack::WriteSections(resources);
+    return game;
+}
+}  // namespace
+
+bool GameTest::Load(const pack::GameResources& resources, const pack::SettingsRecord& settings, int32_t gameId) {
+    return Load(Packed(resources, settings, gameId));
+}
+
+void GameTest::Start(const pack::GameFile& game) {
+    ASSERT_TRUE(Load(game)) << Errors().error_last;
     Control().running = true;
     StartGame();
     // A change asked for while the first room starts happens before the first step.
     HandlePendingChange();
+}
+
+void GameTest::Start(const pack::GameResources& resources, const pack::SettingsRecord& settings) {
+    Start(Packed(resources, settings, kGameId));
 }
 
 bool GameTest::Steps(int count) {

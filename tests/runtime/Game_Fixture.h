@@ -35,10 +35,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    static constexpr int32_t kGameId = 7;
+
     // Reads and prepares the game as start-up does; false when that failed.
-    bool Load(const pack::GameResources& resources, const pack::SettingsRecord& settings = {}, int32_t gameId = 7);
+    bool Load(const pack::GameFile& game);
+    bool Load(const pack::GameResources& resources, const pack::SettingsRecord& settings = {},
+              int32_t gameId = kGameId);
     // Loads (expecting success) and starts the game, carrying out a room change asked
     // for at the start.
+    void Start(const pack::GameFile& game);
     void Start(const pack::GameResources& resources, const pack::SettingsRecord& settings = {});
     // Performs steps as the main loop does, carrying out room changes between them;
     // false when the game ended.

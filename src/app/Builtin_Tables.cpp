@@ -17,6 +17,7 @@
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
 #include "library/Function_Sound.h"
+#include "library/Function_Text.h"
 #include "resources/Background_Main.h"
 #include "resources/Constant_Main.h"
 #include "resources/Extension_Main.h"
@@ -40,7 +41,9 @@
 #include "runtime/Run_Handle_Collision.h"
 #include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
+#include "runner/Run_Score.h"
 #include "runtime/Room_Draw.h"
+#include "runtime/Run_Handle_Interaction.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "sound/Sound_DirectX.h"
@@ -61,6 +64,8 @@ void RegisterBuiltins() {
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
         AddFunctions(GraphicsFunctions());
+        AddFunctions(TextFunctions());
+        AddFunctions(InteractionFunctions());
         AddFunctions(RoomDrawFunctions());
         AddFunctions(ActionFunctions());
         AddFunctions(CollisionFunctions());
@@ -135,6 +140,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, ResetFileFunctions);
     AddStore(ResetScope::kAll, [] { FileContext() = FileFunctionContext{}; });
     AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
+    AddStore(ResetScope::kAll, [] { ScoreSettings() = RScoreSettings{}; });
 }
 
 }  // namespace quillon

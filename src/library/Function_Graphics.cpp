@@ -305,10 +305,7 @@ void draw_set_alpha(double a) {
     state.draw_colour = (state.draw_colour & 0xFFFFFF) | (DeviceColour(0, state.draw_alpha) & 0xFF000000);
 }
 
-double draw_get_color() {
-    const uint32_t c = DrawState().draw_colour;
-    return double(((c >> 16) & 255) | (c & 0xFF00) | ((c & 255) << 16));
-}
+double draw_get_color() { return double(DrawingScriptColour()); }
 
 double draw_get_alpha() { return DrawState().draw_alpha; }
 

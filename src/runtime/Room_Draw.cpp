@@ -14,6 +14,7 @@
 #include "graphics/Graphics_Window.h"
 #include "platform/Message_Box.h"
 #include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "resources/Object_Class.h"
 #include "resources/Sprite_Main.h"
 #include "runner/Option_Main.h"
@@ -90,6 +91,7 @@ void CreateResourceTextures() {
         sprite->textures.clear();
         for (const TBitmap32& image : sprite->subimages) sprite->textures.push_back(TextureFromImage(image));
     }
+    CreateAllFontTextures();
 }
 
 void ForgetResourceTextures() {
@@ -99,6 +101,7 @@ void ForgetResourceTextures() {
     for (int32_t i = 0; i < Backgrounds().Count(); ++i) {
         if (CBackground* background = Backgrounds().Get(i)) background->texture = -1;
     }
+    ForgetFontTextures();
 }
 
 int32_t SpriteSubimageTexture(const CSprite& sprite, CInstance* self, double subimg) {

@@ -1,5 +1,6 @@
 #include "app/Builtin_Tables.h"
 
+#include "app/Input_Record.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -16,6 +17,7 @@
 #include "library/Function_Misc.h"
 #include "library/Function_Resource.h"
 #include "library/Function_Sound.h"
+#include "library/Function_Text.h"
 #include "resources/Background_Main.h"
 #include "resources/Constant_Main.h"
 #include "resources/Extension_Main.h"
@@ -37,8 +39,11 @@
 #include "runtime/Motion_Grid.h"
 #include "runtime/Motion_Potential.h"
 #include "runtime/Run_Handle_Collision.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
+#include "runner/Run_Score.h"
 #include "runtime/Room_Draw.h"
+#include "runtime/Run_Handle_Interaction.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "sound/Sound_DirectX.h"
@@ -59,11 +64,14 @@ void RegisterBuiltins() {
         AddFunctions(RoomFunctions());
         AddFunctions(InstanceFunctions());
         AddFunctions(GraphicsFunctions());
+        AddFunctions(TextFunctions());
+        AddFunctions(InteractionFunctions());
         AddFunctions(RoomDrawFunctions());
         AddFunctions(ActionFunctions());
         AddFunctions(CollisionFunctions());
         AddFunctions(PathFunctions());
         AddFunctions(GridFunctions());
+        AddFunctions(InputFunctions());
     }
     SetRandomDraw(RandomDraw);
     if (BuiltinVariables().empty()) {
@@ -78,6 +86,8 @@ void RegisterBuiltins() {
 void RegisterStores() {
     // Renewed by every game start and game_restart.
     AddStore(ResetScope::kGameStart, RandomizeSeed);
+    // A recording keeps the seed drawn; a replay replaces it by the recorded one.
+    AddStore(ResetScope::kGameStart, RecordOrReplaySeed);
     AddStore(ResetScope::kGameStart, ResetMotionState);
 
     // Every other store of the game, in reset order: what runs first goes first.
@@ -87,6 +97,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, ResetInstances);
     AddStore(ResetScope::kAll, [] { Control() = RunControl{}; });
     AddStore(ResetScope::kAll, [] { GameState() = RGameState{}; });
+    AddStore(ResetScope::kAll, ResetInput);
     AddStore(ResetScope::kAll, ResetGlobals);
     AddStore(ResetScope::kAll, [] {
         ArgumentStore().fill(RValue(0.0));
@@ -129,6 +140,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, ResetFileFunctions);
     AddStore(ResetScope::kAll, [] { FileContext() = FileFunctionContext{}; });
     AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
+    AddStore(ResetScope::kAll, [] { ScoreSettings() = RScoreSettings{}; });
 }
 
 }  // namespace quillon

@@ -12,6 +12,9 @@ const char* const kUsage =
     "                     standard error and take their default answer\n"
     "  --max-steps N      end the game after N steps\n"
     "  --secure           force secure mode on\n"
+    "  --record FILE      write every input event the game sees, with its step, to FILE\n"
+    "  --replay FILE      feed the input of a recording back at the same steps instead\n"
+    "                     of the keyboard, mouse and joysticks\n"
     "  --list-functions | --list-variables | --list-constants\n"
     "                     print the built-in registry and exit\n"
     "  --version, --help\n";
@@ -37,6 +40,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             line.max_steps = steps;
+        } else if (arg == "--record" || arg == "--replay") {
+            if (i + 1 == args.size()) {
+                error = arg + " needs a file name";
+                return std::nullopt;
+            }
+            (arg == "--record" ? line.record : line.replay) = args[++i];
+            if (!line.record.empty() && !line.replay.empty()) {
+                error = "--record and --replay cannot be used together";
+                return std::nullopt;
+            }
         } else if (arg == "--list-functions") {
             line.action = CommandLine::Action::ListFunctions;
         } else if (arg == "--list-variables") {

@@ -14,6 +14,8 @@ struct CommandLine {
     bool headless = false;
     bool secure = false;
     std::optional<long long> max_steps;
+    std::string record;  // --record FILE
+    std::string replay;  // --replay FILE
 };
 
 // Parses the arguments after the program name; nullopt (with `error` set) when they are

@@ -152,6 +152,7 @@ bool ReadGameData(CStream& stream) {
         return false;
     }
     ReportProgress(1, "Reading data");
+    OpenLoadingForm(Runner().debug_mode, ScreenWidth(), ScreenHeight());
     const std::string libraryName = stream.ReadString();
     SaveCarriedLibrary(libraryName, *stream.ReadCompressed());
     return LoadResources(stream);
@@ -187,6 +188,7 @@ bool PrepareGame() {
         }
     }
     ReportProgress(100, "Ready");
+    CloseLoadingForm();
     return true;
 }
 

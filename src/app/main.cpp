@@ -7,6 +7,7 @@
 
 #include "app/Builtin_Tables.h"
 #include "app/Command_Line.h"
+#include "app/Input_Record.h"
 #include "app/Runner_Form.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
@@ -45,8 +46,16 @@ int Run(const CommandLine& line) {
     TempDirectoryGuard guard;
     CreateTempDirectory(fs::absolute(game).parent_path());
     RegisterBuiltins();
+    std::string error;
+    if ((!line.record.empty() && !StartRecording(line.record, error)) ||
+        (!line.replay.empty() && !StartReplay(line.replay, error))) {
+        ShowStartupError(error);
+        return kStartupFailed;
+    }
 
-    if (!LoadAndRun(game)) return kStartupFailed;
+    const bool ran = LoadAndRun(game);
+    StopInputRecording();
+    if (!ran) return kStartupFailed;
     CleanUp();
     return Errors().aborting ? kFatalError : kEndedNormally;
 }

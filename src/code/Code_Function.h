@@ -11,9 +11,12 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "code/RValue.h"
@@ -97,5 +100,60 @@ int FunctionArgCount(int id);
 
 // One line per built-in function, "name argc", for the command line.
 void ListFunctions(std::ostream& out);
+
+// ---- Handler adapters --------------------------------------------------------------------
+//
+// Builtin<F> calls F with the arguments converted to F's parameter types and stores F's
+// result. Parameters: double (the real), int64_t (the real rounded, halves to even),
+// std::string_view (the text), const RValue& (the value as it is). Results: double, bool (exactly 1 or 0), std::string, void,
+// and std::optional of a result, whose empty value leaves the result at the real 0.
+
+namespace adapt {
+
+template <typename T>
+T Argument(const RValue& value);
+template <>
+inline double Argument<double>(const RValue& value) { return value.real(); }
+template <>
+inline int64_t Argument<int64_t>(const RValue& value) { return RoundToInt(value.real()); }
+template <>
+inline std::string_view Argument<std::string_view>(const RValue& value) { return value.text(); }
+template <>
+inline const RValue& Argument<const RValue&>(const RValue& value) { return value; }
+
+inline void Store(RValue& result, double value) { result = value; }
+inline void Store(RValue& result, bool value) { result = value ? 1.0 : 0.0; }
+inline void Store(RValue& result, const std::string& value) { result = RValue(value); }
+template <typename T>
+void Store(RValue& result, const std::optional<T>& value) {
+    if (value) Store(result, *value);
+}
+
+template <typename R, typename... A>
+constexpr int Arity(R (*)(A...)) { return static_cast<int>(sizeof...(A)); }
+
+template <typename R, typename... A>
+void Call(R (*function)(A...), const RValue* args, RValue& result) {
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        if constexpr (std::is_void_v<R>) {
+            function(Argument<A>(args[I])...);
+        } else {
+            Store(result, function(Argument<A>(args[I])...));
+        }
+    }(std::index_sequence_for<A...>{});
+}
+
+}  // namespace adapt
+
+template <auto F>
+void Builtin(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    adapt::Call(F, args, result);
+}
+
+// A registration entry whose argument count is F's number of parameters.
+template <auto F>
+constexpr FunctionDef Def(const char* name) {
+    return FunctionDef{name, &Builtin<F>, adapt::Arity(F)};
+}
 
 }  // namespace quillon

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,17 @@ private:
 };
 
 static_assert(sizeof(RValue) == 16, "RValue must stay small");
+
+// Fixed-point text with `decimals` decimals, switching to exponent notation when the
+// integer part would have more than `max_integer_digits` digits. A value that rounds to
+// zero shows no sign, as `string(-0.0)` shows none. Nothing when there is no such text.
+std::optional<std::string> FormatReal(double value, int decimals, int max_integer_digits);
+// The text `string(x)` gives for a real, and drawn text and messages show: an integral
+// value without fraction, any other value with two decimals, exponent notation past ten
+// integer digits, "ERROR" for a value that has no such form (infinity, NaN).
+std::string RealToString(double value);
+// A value as text: a string as it is, a real by RealToString.
+std::string ValueText(const RValue& value);
 
 // RoundToInt for any value: NaN gives 0, values beyond the 64-bit range its limits.
 int64_t RoundToNearestEven(double value) noexcept;

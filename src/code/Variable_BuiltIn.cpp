@@ -13,6 +13,7 @@
 #include "platform/Platform_Process.h"
 #include "runner/Option_Main.h"
 #include "runner/Temp_Directory.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
@@ -36,6 +37,28 @@ bool GetGame(CInstance*, int64_t, RValue& out) {
 template <auto Field>
 bool SetGame(CInstance*, int64_t, const RValue& value) {
     StoreVariable(GameState().*Field, value);
+    return true;
+}
+
+// Input variables take only values in their range; others are ignored.
+template <auto Field, int32_t Low, int32_t High>
+bool SetGameInRange(CInstance*, int64_t, const RValue& value) {
+    const int64_t v = RoundToInt(value.real());
+    if (v >= Low && v <= High) GameState().*Field = int32_t(v);
+    return true;
+}
+
+bool SetLastChar(CInstance*, int64_t, const RValue& value) {
+    const std::string text = value.textCopy();
+    if (!text.empty()) GameState().keyboard_lastchar = text.substr(0, 1);
+    return true;
+}
+
+template <int Axis>
+bool GetMouse(CInstance*, int64_t, RValue& out) {
+    double position[2] = {0, 0};
+    MouseRoomPosition(position[0], position[1]);
+    out = position[Axis];
     return true;
 }
 
@@ -238,13 +261,13 @@ const VariableDef kBuiltinVariables[] = {
     {"view_hspeed", GetLayerVariable<&CRoom::views, &CView::horizontal_speed>, SetLayerVariable<&CRoom::views, &CView::horizontal_speed>},
     {"view_vspeed", GetLayerVariable<&CRoom::views, &CView::vertical_speed>, SetLayerVariable<&CRoom::views, &CView::vertical_speed>},
     {"view_object", GetLayerVariable<&CRoom::views, &CView::followed_object>, SetLayerVariable<&CRoom::views, &CView::followed_object>},
-    {"mouse_x", GetGame<&RGameState::mouse_x>, nullptr},
-    {"mouse_y", GetGame<&RGameState::mouse_y>, nullptr},
-    {"mouse_button", GetGame<&RGameState::mouse_button>, SetGame<&RGameState::mouse_button>},
-    {"mouse_lastbutton", GetGame<&RGameState::mouse_lastbutton>, SetGame<&RGameState::mouse_lastbutton>},
-    {"keyboard_key", GetGame<&RGameState::keyboard_key>, SetGame<&RGameState::keyboard_key>},
-    {"keyboard_lastkey", GetGame<&RGameState::keyboard_lastkey>, SetGame<&RGameState::keyboard_lastkey>},
-    {"keyboard_lastchar", GetGame<&RGameState::keyboard_lastchar>, SetGame<&RGameState::keyboard_lastchar>},
+    {"mouse_x", GetMouse<0>, nullptr},
+    {"mouse_y", GetMouse<1>, nullptr},
+    {"mouse_button", GetGame<&RGameState::mouse_button>, SetGameInRange<&RGameState::mouse_button, 1, 3>},
+    {"mouse_lastbutton", GetGame<&RGameState::mouse_lastbutton>, SetGameInRange<&RGameState::mouse_lastbutton, 1, 3>},
+    {"keyboard_key", GetGame<&RGameState::keyboard_key>, SetGameInRange<&RGameState::keyboard_key, 0, 255>},
+    {"keyboard_lastkey", GetGame<&RGameState::keyboard_lastkey>, SetGameInRange<&RGameState::keyboard_lastkey, 0, 255>},
+    {"keyboard_lastchar", GetGame<&RGameState::keyboard_lastchar>, SetLastChar},
     {"keyboard_string", GetGame<&RGameState::keyboard_string>, SetGame<&RGameState::keyboard_string>},
     {"cursor_sprite", GetGame<&RGameState::cursor_sprite>, SetGame<&RGameState::cursor_sprite>},
     {"show_score", GetGame<&RGameState::show_score>, SetShowScore},

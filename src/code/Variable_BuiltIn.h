@@ -26,7 +26,6 @@ struct RGameState {
     double health = 100;
     int32_t game_id = 0;
     int32_t view_current = 0;
-    double mouse_x = 0, mouse_y = 0;
     int32_t mouse_button = 0, mouse_lastbutton = 0;
     int32_t keyboard_key = 0, keyboard_lastkey = 0;
     std::string keyboard_lastchar, keyboard_string;

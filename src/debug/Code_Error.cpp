@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/Message_Box.h"
+#include "platform/Platform.h"
+#include "platform/Platform_Clipboard.h"
+
 namespace quillon {
 
 namespace {
@@ -60,15 +64,30 @@ void ReportRuntimeError(std::string_view message, bool fatal) {
 }
 
 namespace {
-// The error window's text: the message's lines split at carriage returns, line feeds
-// dropped. Until the window exists, it goes to standard error.
-void Display(std::string_view message) {
-    std::string text = "\n" + std::string(43, '_') + "\n";
+// Adds the message to the error window's text (its lines split at carriage returns,
+// line feeds dropped) and shows the window: Abort, Ignore (not for a fatal error) and
+// Copy, which puts the whole text on the clipboard and shows the window again. True
+// when the error stays non-fatal: Ignore, or, where no window can be shown, the message
+// printed to standard error as Ignore.
+bool Display(std::string_view message, bool fatal) {
+    std::string added = "\n" + std::string(43, '_') + "\n";
     for (char c : message) {
-        if (c == '\r') text += '\n';
-        else if (c != '\n') text += c;
+        if (c == '\r') added += '\n';
+        else if (c != '\n') added += c;
     }
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::string& text = Errors().window_text;
+    text += added;
+    constexpr int kIgnore = 2, kCopy = 3;  // Abort is 1
+    for (;;) {
+        const auto reply = platform::ActiveBackend().message_boxes->ChooseButton(
+            text, {"&Abort", fatal ? "" : "&Ignore", "&Copy"});
+        if (!reply.shown) {
+            std::fprintf(stderr, "%s\n", added.c_str());
+            return !fatal;
+        }
+        if (reply.answer != kCopy) return !fatal && reply.answer == kIgnore;
+        platform::ActiveClipboard().SetText(text);
+    }
 }
 
 // game_errors.log in the working directory, emptied by the first write of the run.
@@ -87,8 +106,8 @@ void ShowError(std::string_view message, bool fatal) {
     if (state.aborting) return;
     const ErrorPolicy policy = Sink().policy ? Sink().policy() : ErrorPolicy{};
     if (policy.abort) fatal = true;
-    // Headless, the error window answers Ignore to a non-fatal error.
-    if (policy.display) Display(message);
+    // Abort, or closing the window any other way, makes the error fatal.
+    if (policy.display && !Display(message, fatal)) fatal = true;
     if (policy.write) Log(message);
     state.error_last = std::string(message);
     state.error_occurred = true;

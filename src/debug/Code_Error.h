@@ -38,6 +38,7 @@ struct ErrorState {
     bool error_occurred = false;
     bool aborting = false;
     bool log_written = false;  // the first log write of a run empties the file
+    std::string window_text;   // every message the error window showed this run
     // The first error of the current compilation or execution.
     bool flag = false;
     std::string text;

@@ -51,6 +51,11 @@ void DrawColoured(PrimitiveKind kind, std::span<const RVertex> vertices) { DrawV
 uint32_t DrawingColour() { return DrawState().draw_colour; }
 uint32_t DrawingColour(int64_t colour) { return DeviceColour(colour, DrawState().draw_alpha); }
 
+int64_t DrawingScriptColour() {
+    const uint32_t c = DrawState().draw_colour;
+    return int64_t(((c >> 16) & 255) | (c & 0xFF00) | ((c & 255) << 16));
+}
+
 void DrawLine(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2) {
     const RVertex v[2] = {ColouredVertex(x1, y1, c1), ColouredVertex(x2, y2, c2)};
     DrawColoured(PrimitiveKind::Lines, v);

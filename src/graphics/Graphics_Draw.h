@@ -26,6 +26,9 @@ struct RDrawState {
     int32_t list_kind = 0;
     int32_t list_texture = -1;
     std::vector<platform::RVertex> list;
+    // Text: the font index (-1 the default font) and the alignments.
+    int32_t font = -1;
+    int32_t halign = 0, valign = 0;
     // The current room's size, which tiled drawing covers.
     int32_t room_width = 640, room_height = 480;
 };
@@ -41,6 +44,8 @@ void SetCirclePrecision(int64_t n);
 // device colours.
 uint32_t DrawingColour();
 uint32_t DrawingColour(int64_t colour);
+// The drawing colour as a script colour (0x00BBGGRR).
+int64_t DrawingScriptColour();
 // Per channel (1 - amount) * c1 + amount * c2, rounded.
 int64_t MergeColour(int64_t c1, int64_t c2, double amount);
 

@@ -150,6 +150,11 @@ bool SaveImageFile(const std::string& fileName, const TBitmap32& image, bool opa
     return filled.SavePng(platform::ResolvePath(fileName).string());
 }
 
+bool SaveScreenImage(const std::string& fileName, int32_t x, int32_t y, int32_t width, int32_t height) {
+    TBitmap32 image;
+    return CaptureScreen(x, y, width, height, image) && SaveImageFile(fileName, image, true);
+}
+
 void CopySurface(int32_t dest, int64_t x, int64_t y, int32_t src, int64_t xs, int64_t ys, int64_t ws, int64_t hs) {
     const RSurface* to = GetSurface(dest);
     const RSurface* from = GetSurface(src);

@@ -40,6 +40,9 @@ bool ReadSurface(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height
 // Writes an image as PNG when the name ends in ".png" (any case), else as a Windows
 // bitmap; `opaque` makes every pixel of a PNG fully opaque. False when writing failed.
 bool SaveImageFile(const std::string& fileName, const TBitmap32& image, bool opaque);
+// Captures a rectangle of the screen (clamped into the device region) into an image
+// file as SaveImageFile writes it; false when nothing was captured or written.
+bool SaveScreenImage(const std::string& fileName, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Copies (xs, ys, ws, hs) of surface src to (x, y) of surface dest, clipped first
 // against the destination, then against the source. Nothing for an unknown surface.

@@ -42,6 +42,16 @@ int32_t TextureFromImage(const TBitmap32& image) {
     return id;
 }
 
+int32_t TextureFromAlphaMap(int32_t width, int32_t height, std::span<const uint8_t> alpha) {
+    if (width < 1 || height < 1 || alpha.size() != size_t(width) * size_t(height)) return -1;
+    TBitmap32 image(width, height);
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        image.pixels[i * 4] = image.pixels[i * 4 + 1] = image.pixels[i * 4 + 2] = 255;
+        image.pixels[i * 4 + 3] = alpha[i];
+    }
+    return TextureFromImage(image);
+}
+
 void FreeTexture(int32_t id) {
     RTexture* slot = const_cast<RTexture*>(GetTexture(id));
     if (!slot) return;

@@ -30,6 +30,9 @@ int32_t CreateTexture(int32_t width, int32_t height, bool renderTarget);
 // Pixels of the slot's image size, bytes blue, green, red, alpha, rows from the top.
 bool FillTexture(int32_t id, std::span<const uint8_t> pixels);
 int32_t TextureFromImage(const TBitmap32& image);
+// White pixels whose alpha is the byte of the map (width x height bytes, row by row);
+// font glyph sheets are made so.
+int32_t TextureFromAlphaMap(int32_t width, int32_t height, std::span<const uint8_t> alpha);
 void FreeTexture(int32_t id);
 bool TextureExists(int32_t id);
 const RTexture* GetTexture(int32_t id);  // null for a free or unknown id

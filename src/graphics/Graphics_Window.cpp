@@ -124,6 +124,13 @@ void WindowDefault() {
     CentreWindow();
 }
 
+void SetFullScreen(bool full) {
+    RWindowState& state = WindowState();
+    if (state.full_screen == full) return;
+    state.full_screen = full;
+    ApplyWindowLayout();
+}
+
 void SetWindowCursor(int32_t cursor) {
     RWindowState& state = WindowState();
     state.cursor = cursor;

@@ -54,6 +54,8 @@ int32_t ScreenWidth();
 int32_t ScreenHeight();
 
 void ApplyWindowLayout();
+// Switches between full screen and window; nothing when the value is unchanged.
+void SetFullScreen(bool full);
 void SetWindowVisible(bool visible);
 void SetWindowCaption(const std::string& caption);
 void SetWindowSize(int32_t width, int32_t height);

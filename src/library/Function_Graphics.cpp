@@ -98,12 +98,7 @@ void display_reset() {
 void window_set_visible(double b) { SetWindowVisible(Flag(b)); }
 bool window_get_visible() { return WindowState().visible; }
 
-void window_set_fullscreen(double b) {
-    RWindowState& state = WindowState();
-    if (state.full_screen == Flag(b)) return;
-    state.full_screen = Flag(b);
-    ApplyWindowLayout();
-}
+void window_set_fullscreen(double b) { SetFullScreen(Flag(b)); }
 bool window_get_fullscreen() { return WindowState().full_screen; }
 
 template <bool RWindowState::*Field>
@@ -160,8 +155,7 @@ void SaveScreen(const std::string& name, int32_t x, int32_t y, int32_t w, int32_
         ReportRuntimeError("Trying to save screen to empty image file name.", false);
         return;
     }
-    TBitmap32 image;
-    if (CaptureScreen(x, y, w, h, image)) SaveImageFile(name, image, true);
+    SaveScreenImage(name, x, y, w, h);
 }
 
 void screen_save(std::string_view name) {
@@ -311,10 +305,7 @@ void draw_set_alpha(double a) {
     state.draw_colour = (state.draw_colour & 0xFFFFFF) | (DeviceColour(0, state.draw_alpha) & 0xFF000000);
 }
 
-double draw_get_color() {
-    const uint32_t c = DrawState().draw_colour;
-    return double(((c >> 16) & 255) | (c & 0xFF00) | ((c & 255) << 16));
-}
+double draw_get_color() { return double(DrawingScriptColour()); }
 
 double draw_get_alpha() { return DrawState().draw_alpha; }
 

@@ -29,34 +29,6 @@ int32_t WrapToInt32(double integral) {
 
 // ---- Conversion -------------------------------------------------------------------
 
-// Fixed-point text with `decimals` decimals, switching to exponent notation when the
-// integer part would have more than `max_integer_digits` digits. A value that rounds to
-// zero shows no sign, as `string(-0.0)` shows none. Nothing when there is no such text.
-std::optional<std::string> FormatReal(double value, int decimals, int max_integer_digits) {
-    if (!std::isfinite(value)) return std::nullopt;
-    char buffer[400];  // the largest double has 309 integer digits
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, decimals);
-    if (error != std::errc()) return std::nullopt;
-    std::string text(buffer, end);
-    const bool negative = text[0] == '-';
-    const size_t integer_digits = std::min(text.find('.'), text.size()) - (negative ? 1 : 0);
-    if (integer_digits > static_cast<size_t>(max_integer_digits)) {
-        // Fifteen significant digits, trailing zeros of the mantissa dropped: 1.5e+20.
-        const auto scientific = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                              std::chars_format::scientific, 14);
-        if (scientific.ec != std::errc()) return std::nullopt;
-        std::string_view all(buffer, static_cast<size_t>(scientific.ptr - buffer));
-        const size_t e = all.find('e');
-        std::string_view mantissa = all.substr(0, e);
-        mantissa = mantissa.substr(0, mantissa.find_last_not_of('0') + 1);
-        if (mantissa.back() == '.') mantissa.remove_suffix(1);
-        return std::string(mantissa) + std::string(all.substr(e));
-    }
-    if (negative && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text;
-}
-
 // A decimal number: optional sign, digits with an optional '.', optional exponent. At
 // least one mantissa digit; nothing else (no hexadecimal, no "inf" or "nan").
 bool IsDecimalNumber(std::string_view text) {
@@ -530,15 +502,6 @@ void RandomizeSeed() {
     const auto ticks = static_cast<uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count());
     g_seed = static_cast<uint32_t>(ticks ^ (ticks >> 32));
-}
-
-std::string RealToString(double value) {
-    const int64_t integer = RoundToInt(value);
-    // The rounding saturates at the ends of the 64-bit range; those values are not exact.
-    if (integer != INT64_MAX && integer != INT64_MIN && static_cast<double>(integer) == value) {
-        return std::to_string(integer);
-    }
-    return FormatReal(value, 2, 10).value_or("ERROR");
 }
 
 std::span<const FunctionDef> MathFunctions() { return kMathFunctions; }

@@ -30,11 +30,6 @@ uint32_t RandomGetSeed();
 // Seeds from the clock; called when a game starts or restarts.
 void RandomizeSeed();
 
-// The text `string(x)` gives for a real: an integral value without fraction, any other
-// value with two decimals, exponent notation past ten integer digits, "ERROR" for a value
-// that has no such form (infinity, NaN).
-std::string RealToString(double value);
-
 // The fixed messages of this module, in one place so that tests compare them with the
 // texts players see.
 inline constexpr char kMessageRealError[] = "Error in function real().";

@@ -31,7 +31,7 @@ namespace {
 
 // Also written to standard output as one line, so a game's log can be read in a terminal.
 void show_debug_message(const RValue& value) {
-    std::string text = value.isString() ? value.textCopy() : RealToString(value.real());
+    std::string text = ValueText(value);
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

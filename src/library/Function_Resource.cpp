@@ -1,5 +1,8 @@
 #include "library/Function_Resource.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "debug/Code_Error.h"
 #include "platform/Platform_Path.h"
 #include "resources/Background_Main.h"
@@ -53,6 +56,57 @@ void SoundDelete(CInstance*, CInstance*, int, RValue* args, RValue& result) {
         return;
     }
     result = Flag(DeleteSound(Index(args[0])));
+}
+
+const char* const kMessageFontNoSprite = "Trying to create font from non-existing sprite.";
+const char* const kMessageReplaceNoFont = "Trying to replace non-existing font.";
+const char* const kMessageReplaceFontNoSprite = "Trying to replace font from non-existing sprite.";
+const char* const kMessageDeleteNoFont = "Trying to delete non-existing font.";
+
+int32_t Int32(const RValue& value) { return int32_t(std::clamp<int64_t>(Index(value), INT32_MIN, INT32_MAX)); }
+
+void FontAdd(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = double(AddFont(args[0].textCopy(), Int32(args[1]), args[2].truth(), args[3].truth(), Int32(args[4]),
+                            Int32(args[5])));
+}
+
+void FontAddSprite(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (!Sprites().Exists(Index(args[0]))) {
+        ReportRuntimeError(kMessageFontNoSprite, false);
+        return;
+    }
+    result = double(AddFontFromSprite(Int32(args[0]), Int32(args[1]), args[2].truth(), Int32(args[3])));
+}
+
+void FontReplace(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (!Fonts().Exists(Index(args[0]))) {
+        ReportRuntimeError(kMessageReplaceNoFont, false);
+        return;
+    }
+    ReplaceFont(Index(args[0]), args[1].textCopy(), Int32(args[2]), args[3].truth(), args[4].truth(), Int32(args[5]),
+                Int32(args[6]));
+    result = 1.0;
+}
+
+void FontReplaceSprite(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (!Fonts().Exists(Index(args[0]))) {
+        ReportRuntimeError(kMessageReplaceNoFont, false);
+        return;
+    }
+    if (!Sprites().Exists(Index(args[1]))) {
+        ReportRuntimeError(kMessageReplaceFontNoSprite, false);
+        return;
+    }
+    ReplaceFontFromSprite(Index(args[0]), Int32(args[1]), Int32(args[2]), args[3].truth(), Int32(args[4]));
+    result = 1.0;
+}
+
+void FontDelete(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    if (!Fonts().Exists(Index(args[0]))) {
+        ReportRuntimeError(kMessageDeleteNoFont, false);
+        return;
+    }
+    result = Flag(DeleteFont(Index(args[0])));
 }
 
 // `List` is the accessor of a resource list (Sprites, Backgrounds, ...).
@@ -156,6 +210,11 @@ const FunctionDef kResourceFunctions[] = {
     {"font_get_italic", ResourceNumber<Fonts, [](const CFont& f) { return Flag(f.italic); }>, 1},
     {"font_get_first", ResourceNumber<Fonts, [](const CFont& f) { return double(f.first); }>, 1},
     {"font_get_last", ResourceNumber<Fonts, [](const CFont& f) { return double(f.last); }>, 1},
+    {"font_add", FontAdd, 6},
+    {"font_add_sprite", FontAddSprite, 4},
+    {"font_replace", FontReplace, 7},
+    {"font_replace_sprite", FontReplaceSprite, 5},
+    {"font_delete", FontDelete, 1},
 
     {"path_exists", ResourceExists<Paths>, 1},
     {"path_get_name", ResourceName<Paths>, 1},

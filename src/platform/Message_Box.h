@@ -2,8 +2,12 @@
 // printed to standard error and the default answer is taken.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillon::platform {
 
@@ -15,6 +19,27 @@ public:
     virtual bool Show(std::string_view text) = 0;
     // True for Yes; none when no box could be shown.
     virtual std::optional<bool> AskYesNo(std::string_view text) = 0;
+
+    // What a dialog gave: whether one could be shown, and the answer (none: cancelled).
+    template <class T>
+    struct Reply {
+        bool shown = false;
+        std::optional<T> answer;
+    };
+    // Up to three buttons, an empty caption having none; "&" marks a caption's shortcut
+    // letter. The answer is the button chosen (1 ... 3), or 0 when the box was closed
+    // otherwise.
+    virtual Reply<int> ChooseButton(std::string_view text, const std::array<std::string, 3>& captions) = 0;
+    // The desktop's own dialogs, where it has them.
+    virtual Reply<std::string> AskString(std::string_view text, std::string_view initial) = 0;
+    virtual Reply<int> ChooseMenuItem(const std::vector<std::string>& items) = 0;
+    // Colours as 0x00BBGGRR.
+    virtual Reply<int64_t> ChooseColour(int64_t initial) = 0;
+    enum class FileKind { kOpen, kSave, kDirectory };
+    // `filter` is pairs of description and patterns, all separated by '|', patterns
+    // within a pair by ';'.
+    virtual Reply<std::string> ChooseFile(FileKind kind, std::string_view filter, std::string_view start,
+                                          std::string_view caption) = 0;
 };
 
 // SDL's message boxes, and the headless ones that show nothing.
@@ -29,5 +54,15 @@ void ShowMessageBox(std::string_view text, bool alsoToStandardError = false);
 // A question with Yes and No buttons; true for Yes. Where no box can be shown it
 // answers `headlessAnswer`.
 bool AskYesNo(std::string_view text, bool headlessAnswer);
+
+// The dialogs of the active backend. Where none can be shown, the text (or a line naming
+// the dialog) is printed to standard error and the answer is that of pressing Escape:
+// 0 for buttons, none for the rest (the caller's default).
+int ChooseButton(std::string_view text, const std::array<std::string, 3>& captions);
+std::optional<std::string> AskString(std::string_view text, std::string_view initial);
+std::optional<int> ChooseMenuItem(const std::vector<std::string>& items);
+std::optional<int64_t> ChooseColour(int64_t initial);
+std::optional<std::string> ChooseFile(MessageBoxes::FileKind kind, std::string_view filter, std::string_view start,
+                                      std::string_view caption);
 
 }  // namespace quillon::platform

@@ -5,6 +5,7 @@
 #include "platform/Message_Box.h"
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Clipboard.h"
+#include "platform/Platform_Input.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Window.h"
 
@@ -13,7 +14,8 @@ namespace quillon::platform {
 namespace {
 Backend Headless() {
     return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
-                   .windows = &HeadlessWindows(), .audio = &NullAudio()};
+                   .windows = &HeadlessWindows(), .audio = &NullAudio(),
+                   .input = &HeadlessInput()};
 }
 
 Backend& Active() {
@@ -33,6 +35,7 @@ const Backend& ActiveBackend() { return Active(); }
 void ChooseBackend(bool headless) {
     bool& video = VideoStarted();
     if (headless) {
+        StopDesktopInput();
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         video = false;
         Active() = Headless();
@@ -41,7 +44,7 @@ void ChooseBackend(bool headless) {
     if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
                        .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
-                       .audio = &DeviceAudio()};
+                       .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput()};
 }
 
 void SetProcessPriority(int level) {

@@ -14,6 +14,7 @@ class Clipboard;
 class MessageBoxes;
 class WindowSystem;
 class Audio;
+class Input;
 
 struct Backend {
     // Steps wait for their time; headless they run back to back.
@@ -23,6 +24,8 @@ struct Backend {
     // Opens the game window, whose renderer comes with it (one OpenGL context each).
     WindowSystem* windows = nullptr;
     Audio* audio = nullptr;
+    // Keyboard, mouse, joysticks and the window's close button and focus.
+    Input* input = nullptr;
 };
 
 // The backend in use; the headless one until ChooseBackend says otherwise.

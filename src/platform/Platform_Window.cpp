@@ -1,8 +1,11 @@
 #include "platform/Platform_Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Platform_Renderer_GL.h"
 
@@ -149,6 +152,19 @@ private:
 
 namespace {
 
+// Keeps the OpenGL driver (Mesa's DRI module, loaded with the first context) in memory to
+// the end of the process. Unloaded when the video subsystem stops, it drops blocks it
+// never frees, which the sanitizer build's leak check then reports as the runner's own.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 std::unique_ptr<Window> OpenWindow(bool headless, std::string& error) {
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -168,6 +184,7 @@ std::unique_ptr<Window> OpenWindow(bool headless, std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    KeepGlDriverLoaded();
     auto result = std::make_unique<SdlWindow>(headless, window, context);
     if (!result->Init(error)) return nullptr;
     return result;

@@ -14,10 +14,12 @@
 #include "graphics/Graphics_Window.h"
 #include "platform/Message_Box.h"
 #include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "resources/Object_Class.h"
 #include "resources/Sprite_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
@@ -89,6 +91,7 @@ void CreateResourceTextures() {
         sprite->textures.clear();
         for (const TBitmap32& image : sprite->subimages) sprite->textures.push_back(TextureFromImage(image));
     }
+    CreateAllFontTextures();
 }
 
 void ForgetResourceTextures() {
@@ -98,6 +101,7 @@ void ForgetResourceTextures() {
     for (int32_t i = 0; i < Backgrounds().Count(); ++i) {
         if (CBackground* background = Backgrounds().Get(i)) background->texture = -1;
     }
+    ForgetFontTextures();
 }
 
 int32_t SpriteSubimageTexture(const CSprite& sprite, CInstance* self, double subimg) {
@@ -253,8 +257,9 @@ void DrawRoom(CRoomState& room, const DrawRect& rect) {
     const RGameState& game = GameState();
     if (Sprites().Exists(game.cursor_sprite)) {
         DrawState().draw_depth = kForegroundDepth;
-        DrawSpriteExt(game.cursor_sprite, Control().step_count, game.mouse_x, game.mouse_y, 1, 1, 0, 0xFFFFFF, 1,
-                      nullptr);
+        double x = 0, y = 0;
+        MouseRoomPosition(x, y);
+        DrawSpriteExt(game.cursor_sprite, Control().step_count, x, y, 1, 1, 0, 0xFFFFFF, 1, nullptr);
     }
     DrawState().draw_depth = 0;
 }

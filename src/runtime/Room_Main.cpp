@@ -16,6 +16,7 @@
 #include "resources/Script_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Main.h"
 #include "support/Store_Reset.h"
@@ -457,6 +458,7 @@ namespace {
 void StartRoom(int32_t room, bool gameStart) {
     RoomRun& run = Run();
     Control().pending = kNoChange;
+    ClearInput();
     if (room < 0) room = 0;
     if (static_cast<size_t>(room) >= run.slots.size()) run.slots.resize(static_cast<size_t>(room) + 1);
     const bool isNew = !run.slots[static_cast<size_t>(room)];
@@ -616,6 +618,7 @@ bool LoadGame(const std::string& fileName) {
 
 void PerformPendingLoad() {
     Control().pending = kNoChange;
+    ClearInput();
     LoadGame(Run().load_file);
 }
 

@@ -21,6 +21,7 @@
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
 #include "graphics/Graphics_D3D.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Motion_Potential.h"
 #include "runtime/Room_Draw.h"
@@ -95,15 +96,6 @@ void RunAlarms() {
             if (--alarm == 0) PerformEvent(instance, instance, ev_alarm, i);
         });
     }
-}
-
-// Keyboard events for the held, pressed and released keys, each list in ascending
-// order; a phase with no key raises the no-key event, else the any-key event. The
-// input state that fills the lists arrives with keyboard input; until then the lists
-// are empty.
-void RunKeyPhase(int32_t type, const std::vector<int32_t>& keys) {
-    for (int32_t key : keys) DispatchTableEvent(type, key);
-    DispatchTableEvent(type, keys.empty() ? 0 : 1);
 }
 
 void ApplyFriction(CInstance* instance) {
@@ -212,8 +204,13 @@ void EndAfterError() { RequestChange(kChangeEndAfterError); }
 void InstallErrorSink() { SetErrorSink(ErrorSink{GamePolicy, EventHeader, EndAfterError}); }
 
 void DoStep() {
+    BeginInputStep();
+    if (!CurrentRoom() || StepFrozen()) return;
+    // F6 may load another game state here, rooms and all.
+    HandleRunnerKeys();
     CRoomState* room = CurrentRoom();
     if (!room) return;
+    if (!InputState().active) ClearInput();
     for (CInstance* instance : RoomInstances()) {
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
@@ -225,9 +222,12 @@ void DoStep() {
     if (ChangePending()) return;
     RunAlarms();
     if (ChangePending()) return;
-    for (int32_t type : {ev_keyboard, ev_keypress, ev_keyrelease}) RunKeyPhase(type, {});
+    KeyboardPhase();
     if (ChangePending()) return;
-    // Joysticks and mouse events arrive with the input state; nothing is held yet.
+    JoystickPhase();
+    if (ChangePending()) return;
+    MousePhase();
+    if (ChangePending()) return;
     StepPhase(kStepNormal, 0);
     if (ChangePending()) return;
     ForEachInstance(Move);
@@ -242,6 +242,7 @@ void DoStep() {
     MoveBackgrounds(room->settings);
     ForEachInstance(Animate);
     ++Control().step_count;
+    ClearInputChanges();
 }
 
 bool HandlePendingChange() {
@@ -271,6 +272,7 @@ void Wait(int64_t microseconds) {
     if (microseconds <= 0) return;
     const int64_t start = LoopClock();
     if (microseconds >= 2000) std::this_thread::sleep_for(std::chrono::milliseconds((microseconds - 1000) / 1000));
+    ProcessMessages();
     for (;;) {
         const int64_t now = LoopClock();
         if (now >= start + microseconds || now < start) return;
@@ -293,6 +295,7 @@ void RunGame() {
     int64_t secondStart = last;
     int32_t count = 0;
     state.fps = 0;
+    ProcessMessages();
     while (control.running && !control.paused) {
         try {
             DoStep();
@@ -320,6 +323,7 @@ void RunGame() {
         ++count;
         if (!ChangePending() && control.automatic_draw) PresentFrame();
         if (!HandlePendingChange()) control.running = false;
+        ProcessMessages();
     }
     if (!control.running) EndGame();
 }

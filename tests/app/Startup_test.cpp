@@ -164,11 +164,9 @@ TEST(Startup, TerminationEndsTheGameAndRemovesTheTemporaryDirectory) {
     ScratchFolder folder, tmp;
     const auto path = folder.path() / "game.exe";
     test::WriteFile(path, PlaceAt(GameData(GameWith(pack::EmptyGame())), pack::kFirstDataOffset));
-    // With no step limit the game runs until the signal comes. Headless: the software
-    // OpenGL driver, unloaded at the end of a windowed run, leaves blocks the leak checker
-    // of the sanitizer build would report as the runner's.
-    const auto r = RunProgram(QUILLON_RUNNER_PATH, {"--headless", path.string()}, {{"TMPDIR", tmp.path().string()}},
-                              60, 500);
+    // Windowed pacing (not headless) keeps the game running until the signal comes.
+    const auto r = RunProgram(QUILLON_RUNNER_PATH, {path.string()},
+                              {{"TMPDIR", tmp.path().string()}, {"SDL_VIDEODRIVER", "offscreen"}}, 60, 500);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(tmp.empty());
 }
@@ -179,13 +177,10 @@ TEST(Startup, WithoutASoundDeviceTheGameSaysSoOnceAndRunsOn) {
     ScratchFolder folder, tmp;
     const auto path = folder.path() / "game.exe";
     test::WriteFile(path, PlaceAt(GameData(GameWith(pack::EmptyGame())), pack::kFirstDataOffset));
-    // The desktop backend is the one that asks for a device. The software OpenGL driver,
-    // unloaded at the end of a windowed run, leaves blocks a sanitizer build would report
-    // as the runner's leaks.
+    // The desktop backend is the one that asks for a device.
     const std::map<std::string, std::string> environment = {{"TMPDIR", tmp.path().string()},
                                                              {"SDL_VIDEODRIVER", "offscreen"},
-                                                             {"ALSOFT_DRIVERS", "none_such"},
-                                                             {"ASAN_OPTIONS", "detect_leaks=0"}};
+                                                             {"ALSOFT_DRIVERS", "none_such"}};
     const auto desktop = RunProgram(QUILLON_RUNNER_PATH, {"--max-steps", "3", path.string()}, environment);
     EXPECT_EQ(desktop.exit_status, 0) << desktop.err;
     EXPECT_EQ(desktop.err, "No sound device detected. Sounds might not play.\n");

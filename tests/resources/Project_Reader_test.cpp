@@ -152,6 +152,12 @@ TEST_F(ProjectFolder, EveryKindOfResourceReachesTheReaders) {
     EXPECT_EQ(Scripts().Get(0)->source, "return argument0 * 2;");
     EXPECT_EQ(Fonts().Get(0)->name, "Courier New");
     EXPECT_EQ(Fonts().Get(0)->glyphs[65].offset, -1);
+    // Named without a sheet: rendered from the system font, the given glyphs on top.
+    const CFont& font = *Fonts().Get(0);
+    EXPECT_GT(font.sheet_width, 0);
+    EXPECT_EQ(font.sheet.size(), size_t(font.sheet_width) * size_t(font.sheet_height));
+    EXPECT_EQ(font.glyphs['B'].shift, font.glyphs['i'].shift) << "Courier New stands in as a fixed-width font";
+    EXPECT_GT(font.glyphs['B'].shift, 0);
     EXPECT_EQ(TimeLines().Get(0)->moments[0].step, 10);  // moments in ascending order
 
     const CObject* obj = Objects().Get(1);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "runtime/Game_Fixture.h"
@@ -205,6 +207,64 @@ TEST(HeadlessRun, WithoutAnOpenGLContextStartUpFailsWithAMessageAndStatus1) {
     EXPECT_NE(o.err.find("Failed to initialize drawing surfaces."), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("OpenGL"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
+}
+
+// A game that moves its instance by the arrow keys. With the file `drive` present it
+// presses the keys itself at fixed steps; it prints the seed it started with and where
+// the instance ended.
+pack::GameResources ArrowGame(const std::string& drive) {
+    const std::string driver = "if (file_exists('" + drive + "')) {"
+                               "  if (n == 2) keyboard_key_press(vk_right); if (n == 5) keyboard_key_release(vk_right);"
+                               "  if (n == 6) keyboard_key_press(vk_down); if (n == 8) keyboard_key_release(vk_down);"
+                               "} n += 1";
+    return test::Game({test::Object({CodeEvent(0, 0, "n = 0; show_debug_message('seed ' + string(random_get_seed()))"),
+                                     CodeEvent(3, 0, driver), CodeEvent(5, 39, "x += 4"), CodeEvent(5, 40, "y += 4"),
+                                     CodeEvent(9, 40, "show_debug_message('down at ' + string(n))"),
+                                     CodeEvent(7, 3, "show_debug_message(string(x) + ' ' + string(y))")})},
+                      {test::Room({0})});
+}
+
+TEST(HeadlessRun, ARecordedRunIsReplayedStepForStep) {
+    test::ScratchFolder folder;
+    const std::string drive = (folder.path() / "drive").string();
+    const std::string recording = (folder.path() / "input.txt").string();
+    test::WriteFile(drive, {});
+    const Outcome recorded = Play(ArrowGame(drive), {"--max-steps", "12", "--record", recording});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    std::filesystem::remove(drive);
+    const Outcome replayed = Play(ArrowGame(drive), {"--max-steps", "12", "--replay", recording});
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+    EXPECT_EQ(replayed.out.substr(replayed.out.find('\n') + 1), "down at 7\n12 8\n");
+    // Without the recording nothing moves.
+    const Outcome alone = Play(ArrowGame(drive), {"--max-steps", "12"});
+    EXPECT_EQ(alone.out.substr(alone.out.find('\n') + 1), "0 0\n");
+}
+
+TEST(HeadlessRun, AForeignOrDamagedRecordingStopsStartUpWithStatus1) {
+    test::ScratchFolder folder;
+    const struct {
+        const char* content;  // nullptr: no file
+        const char* message;
+    } cases[] = {
+        {nullptr, "cannot read the input recording"},
+        {"PNG\r\n", "is not an input recording"},
+        {"quillon-input 2\n", "has another version (quillon-input 2)"},
+        {"quillon-input 1\n0 0 key_down 37 0 0 0 -\n0 0 key_sideways 1 0 0 0 -\n", "is damaged at line 3"},
+        {"quillon-input 1\n4 0 key_down 37 0 0 0 -\n3 0 key_up 37 0 0 0 -\n", "is damaged at line 3"},
+        {"quillon-input 1\nseed 0 -5\n", "is damaged at line 2"},
+        {"quillon-input 1\n0 0 joy_added 0 2 2 0 6g\n", "is damaged at line 2"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const auto path = folder.path() / ("recording" + std::to_string(index++));
+        if (c.content) test::WriteFile(path, pack::Bytes(c.content, c.content + std::strlen(c.content)));
+        const Outcome o =
+            Play(SlowGame({CodeEvent(0, 0, "show_debug_message('ran')")}), {"--replay", path.string(), "--max-steps", "1"});
+        EXPECT_EQ(o.status, 1) << c.message;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "graphics/BM32_Bitmap.h"
+#include "graphics/Graphics_Text.h"
 #include "writer/Resource_Writer.h"
 
 namespace quillon::pack {
@@ -307,6 +308,20 @@ FontRecord ReadFont(const Project& project, const json& j, const std::string& wh
         font.sheet_width = sheet.width;
         font.sheet_height = sheet.height;
         for (size_t i = 3; i < sheet.pixels.size(); i += 4) font.sheet.push_back(sheet.pixels[i]);
+    }
+    if (!j.contains("sheet")) {
+        // A font named without a sheet is rendered as the runner renders fonts made at
+        // run time.
+        RGlyphSheet rendered = RenderGlyphSheet(font.name, font.size, font.bold, font.italic, font.first, font.last);
+        font.first = rendered.first;
+        font.last = rendered.last;
+        for (size_t c = 0; c < rendered.glyphs.size(); ++c) {
+            const RGlyph& g = rendered.glyphs[c];
+            font.glyphs[c] = {g.x, g.y, g.w, g.h, g.shift, g.offset};
+        }
+        font.sheet_width = rendered.width;
+        font.sheet_height = rendered.height;
+        font.sheet = std::move(rendered.coverage);
     }
     const json glyphs = j.value("glyphs", json::array());
     for (size_t i = 0; i < glyphs.size(); ++i) {

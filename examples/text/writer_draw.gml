@@ -1,0 +1,21 @@
+// Every kind of text: fonts, line breaks, wrapping, alignment, transforms and gradients.
+draw_set_font(fnt_title);
+draw_set_halign(fa_center);
+draw_text_color(180, 8, "Hello, " + player + "!", c_yellow, c_orange, c_red, c_red, 1);
+draw_set_halign(fa_left);
+draw_set_font(fnt_body);
+draw_set_color(c_white);
+draw_text(12, 48, "Two lines:#the second after a hash, and \# kept.");
+draw_set_color(c_aqua);
+draw_text_ext(12, 90, "This sentence is wrapped to a width of 150 pixels, word by word.", -1, 150);
+draw_set_font(fnt_code);
+draw_set_color(c_lime);
+draw_set_halign(fa_right);
+draw_text(348, 90, "string_width: " + string(string_width("string_width")));
+draw_set_halign(fa_left);
+draw_set_font(fnt_body);
+draw_text_transformed_color(240, 180, "turning", 1.5, 1.5, t * 3, c_fuchsia, c_white, c_white, c_fuchsia, 1);
+draw_set_valign(fa_bottom);
+draw_set_color(c_silver);
+draw_text(12, 232, "step " + string(t));
+draw_set_valign(fa_top);

@@ -1,0 +1,213 @@
+#include "runtime/Run_Handle_Interaction.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "code/Variable_BuiltIn.h"
+#include "debug/Code_Error.h"
+#include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Text.h"
+#include "platform/Message_Box.h"
+#include "resources/Font_Main.h"
+#include "runner/Run_Score.h"
+
+namespace quillon {
+
+namespace {
+
+using FileKind = platform::MessageBoxes::FileKind;
+
+bool Flag(double value) { return value >= 0.5; }
+
+int32_t Int32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// ---- Messages, questions and input --------------------------------------------------
+
+void show_message(const RValue& str) { platform::ShowMessageBox(MessageText(str)); }
+
+bool show_question(const RValue& str) { return platform::ChooseButton(MessageText(str), {"Yes", "No", ""}) == 1; }
+
+double show_message_ext(const RValue& str, std::string_view but1, std::string_view but2, std::string_view but3) {
+    return platform::ChooseButton(MessageText(str), {std::string(but1), std::string(but2), std::string(but3)});
+}
+
+void show_error(std::string_view str, double abort) { ShowError(str, Flag(abort)); }
+
+std::string get_string(const RValue& str, const RValue& def) {
+    const std::string initial = ValueText(def);
+    return platform::AskString(MessageText(str), initial).value_or(initial);
+}
+
+double get_integer(const RValue& str, double def) {
+    const int64_t fallback = RoundToInt(def);
+    const std::optional<std::string> answer = platform::AskString(MessageText(str), std::to_string(fallback));
+    return double(answer ? IntegerAnswer(*answer).value_or(fallback) : fallback);
+}
+
+double get_color(int64_t defcol) { return double(platform::ChooseColour(defcol).value_or(-1)); }
+
+std::string get_open_filename(std::string_view filter, std::string_view fname) {
+    return platform::ChooseFile(FileKind::kOpen, filter, fname, "").value_or("");
+}
+std::string get_save_filename(std::string_view filter, std::string_view fname) {
+    return platform::ChooseFile(FileKind::kSave, filter, fname, "").value_or("");
+}
+std::string get_directory(std::string_view dname) {
+    return platform::ChooseFile(FileKind::kDirectory, "", dname, "").value_or("");
+}
+std::string get_directory_alt(std::string_view capt, std::string_view root) {
+    return platform::ChooseFile(FileKind::kDirectory, "", root, capt).value_or("");
+}
+
+// Items separated by '|'; an item that is exactly "-" is a separator and has no number.
+double show_menu(std::string_view str, double def) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    for (size_t i = 0; i <= str.size(); ++i) {
+        if (i < str.size() && str[i] != '|') continue;
+        const std::string_view item = str.substr(start, i - start);
+        if (item != "-") items.emplace_back(item);
+        start = i + 1;
+    }
+    const std::optional<int> chosen = platform::ChooseMenuItem(items);
+    return chosen && *chosen >= 0 && *chosen < int(items.size()) ? double(*chosen) : def;
+}
+
+// The desktop's menus open where it places them.
+double show_menu_pos(double, double, std::string_view str, double def) { return show_menu(str, def); }
+
+// ---- High scores ------------------------------------------------------------------------
+
+void highscore_show(int64_t numb) { ShowScores(Int32(numb)); }
+
+void highscore_set_background(int64_t back) { ScoreSettings().background = Int32(back); }
+void highscore_set_border(double show) { ScoreSettings().border = Flag(show); }
+void highscore_set_font(std::string_view name, int64_t size, int64_t style) {
+    RScoreSettings& settings = ScoreSettings();
+    settings.font_name = name;
+    settings.font_size = Int32(size);
+    settings.font_style = Int32(style);
+}
+void highscore_set_colors(int64_t back, int64_t newColour, int64_t other) {
+    RScoreSettings& settings = ScoreSettings();
+    settings.background_colour = back;
+    settings.new_colour = newColour;
+    settings.other_colour = other;
+}
+void highscore_set_strings(std::string_view caption, std::string_view nobody, std::string_view escape) {
+    RScoreSettings& settings = ScoreSettings();
+    settings.caption = caption;
+    settings.nobody = nobody;
+    settings.escape = escape;
+}
+
+void highscore_show_ext(int64_t numb, int64_t back, double border, int64_t col1, int64_t col2, std::string_view name,
+                        int64_t size) {
+    RScoreSettings& settings = ScoreSettings();
+    settings.background = Int32(back);
+    settings.border = Flag(border);
+    settings.new_colour = col1;
+    settings.other_colour = col2;
+    settings.font_name = name;
+    settings.font_size = Int32(size);
+    highscore_show(numb);
+}
+
+void highscore_clear() { ClearScores(); }
+void highscore_add(std::string_view str, int64_t numb) { AddScore(std::string(str), Int32(numb)); }
+
+void highscore_add_current() {
+    const int32_t score = GameState().score;
+    if (score < LoadScoreTable().back().score) return;
+    const std::string name =
+        platform::AskString("You reached a place in the highscore table.\rPlease provide your name.", "player")
+            .value_or("player");
+    AddScore(name, score);
+}
+
+// Places 1 ... 10; any other place reads as an empty rank.
+RScoreEntry Entry(int64_t place) {
+    return place >= 1 && place <= kHighscoreRanks ? LoadScoreTable()[size_t(place - 1)] : RScoreEntry{};
+}
+double highscore_value(int64_t place) { return Entry(place).score; }
+std::string highscore_name(int64_t place) { return Entry(place).name; }
+
+void draw_highscore(double x1, double y1, double x2, double y2) {
+    const RDrawState& state = DrawState();
+    const int64_t colour = DrawingScriptColour();
+    RTextStyle style;
+    style.colours = {colour, colour, colour, colour};
+    style.alpha = state.draw_alpha;
+    const RTextFont font = TextFont(state.font);
+    const RScoreTable table = LoadScoreTable();
+    const double step = double(RoundToInt((y2 - y1) / 10));
+    for (int32_t i = 0; i < kHighscoreRanks; ++i) {
+        const double y = y1 + i * step;
+        style.halign = kAlignLeft;
+        DrawText(font, x1, y, table[size_t(i)].name, style);
+        style.halign = kAlignRight;
+        DrawText(font, x2, y, std::to_string(table[size_t(i)].score), style);
+    }
+}
+
+constexpr FunctionDef kInteractionFunctions[] = {
+    Def<show_message>("show_message"),
+    Def<show_question>("show_question"),
+    Def<show_message_ext>("show_message_ext"),
+    Def<show_error>("show_error"),
+    Def<get_string>("get_string"),
+    Def<get_integer>("get_integer"),
+    Def<get_color>("get_color"),
+    Def<get_open_filename>("get_open_filename"),
+    Def<get_save_filename>("get_save_filename"),
+    Def<get_directory>("get_directory"),
+    Def<get_directory_alt>("get_directory_alt"),
+    Def<show_menu>("show_menu"),
+    Def<show_menu_pos>("show_menu_pos"),
+    Def<highscore_show>("highscore_show"),
+    Def<highscore_show_ext>("highscore_show_ext"),
+    Def<highscore_set_background>("highscore_set_background"),
+    Def<highscore_set_border>("highscore_set_border"),
+    Def<highscore_set_font>("highscore_set_font"),
+    Def<highscore_set_colors>("highscore_set_colors"),
+    Def<highscore_set_strings>("highscore_set_strings"),
+    Def<highscore_clear>("highscore_clear"),
+    Def<highscore_add>("highscore_add"),
+    Def<highscore_add_current>("highscore_add_current"),
+    Def<highscore_value>("highscore_value"),
+    Def<highscore_name>("highscore_name"),
+    Def<draw_highscore>("draw_highscore"),
+};
+
+}  // namespace
+
+std::string MessageText(const RValue& value) {
+    const std::string text = ValueText(value);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '#') {
+            out += '#';
+            ++i;
+        } else {
+            out += text[i] == '#' ? '\r' : text[i];
+        }
+    }
+    return out;
+}
+
+std::optional<int64_t> IntegerAnswer(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::span<const FunctionDef> InteractionFunctions() { return kInteractionFunctions; }
+
+}  // namespace quillon

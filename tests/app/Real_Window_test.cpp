@@ -1,0 +1,65 @@
+// The runner in a real window on an X server (Xvfb): keys that xdotool sends to the
+// window reach the game. Skipped where Xvfb or xdotool is missing (.ci/run installs
+// both through packages.txt).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/Run_Program.h"
+
+namespace quillon {
+namespace {
+
+// Starts Xvfb on a free display, plays the game there, holds Right for half a second,
+// taps Down, ends the game with Escape, and prints what the game printed. The step
+// limit only guards against a game that never sees the keys.
+constexpr char kSession[] = R"(
+set -e
+dir=$1; runner=$2; game=$3
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for i in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$dir/display")
+unset SDL_VIDEODRIVER
+# On a real display the system's libraries (D-Bus, the OpenGL driver) keep blocks past
+# exit that a sanitizer build would report as the runner's leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+"$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
+game_pid=$!
+w=$(timeout 15 xdotool search --sync --name '^Arrows$' | head -1)
+xdotool windowfocus --sync "$w"
+xdotool keydown --window "$w" Right
+sleep 0.5
+xdotool keyup --window "$w" Right
+xdotool key --window "$w" Down
+sleep 0.2
+xdotool key --window "$w" Escape
+wait $game_pid
+cat "$dir/out"
+)";
+
+bool Installed(const std::string& program) {
+    return test::RunProgram("/bin/sh", {"-c", "command -v " + program}).exit_status == 0;
+}
+
+TEST(RealWindow, KeysSentToTheExampleGameMoveItsInstance) {
+    if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    test::ScratchFolder folder;
+    const std::string game = (folder.path() / "arrows.exe").string();
+    const auto packed =
+        test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/arrows", "-o", game});
+    ASSERT_EQ(packed.exit_status, 0) << packed.err;
+    const auto run = test::RunProgram("/bin/sh", {"-c", kSession, "session", folder.path().string(),
+                                                  QUILLON_RUNNER_PATH, game}, {}, 60);
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    // Right, then Down, pressed in that order; the ball ends right of and below its start.
+    EXPECT_NE(run.out.find("key 39\nkey 40\n"), std::string::npos) << run.out;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(run.out.substr(run.out.find("at ")).c_str(), "at %d %d", &x, &y), 2) << run.out;
+    EXPECT_GT(x, 170);
+    EXPECT_GT(y, 120);
+}
+
+}  // namespace
+}  // namespace quillon

@@ -67,12 +67,13 @@ TEST_F(SoundDevice, TheNullOutputPlaysInRealTimeWhateverWasOpenedBefore) {
     Call("sound_play", {snd});
     EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 1.0));
     // It ends once its length has passed in real time (however late a busy machine
-    // lets the output mix).
+    // lets the output mix). A mix catching up after a lag starts the sound up to that lag
+    // early, so the bound leaves room for it: what matters is that it does not end at once.
     while (SameValue(Call("sound_isplaying", {snd}), 1.0) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
         UpdateSound();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_TRUE(SameValue(Call("sound_isplaying", {snd}), 0.0));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 

@@ -22,9 +22,10 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 for i in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$dir/display")
 unset SDL_VIDEODRIVER
-# On a real display the system's libraries (D-Bus, the OpenGL driver) keep blocks past
-# exit that a sanitizer build would report as the runner's leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# On a real display SDL talks to D-Bus, whose library keeps a block past exit that a
+# sanitizer build would report as the runner's leak; only that library is exempt.
+echo 'leak:libdbus-1.so' >"$dir/leaks.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$dir/leaks.supp"
 "$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
 game_pid=$!
 w=$(timeout 15 xdotool search --sync --name '^Arrows$' | head -1)

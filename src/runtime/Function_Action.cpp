@@ -708,6 +708,49 @@ void action_draw_health(CInstance* self, CInstance* other, int, RValue* args, RV
           Answer(true)});
 }
 
+// ---------------------------------------------------------------------------------
+// Text
+
+void DrawTextAt(CInstance* self, CInstance* other, const RValue& x, const RValue& y, const RValue& text) {
+    static const BuiltinHandler drawText = Builtin("draw_text");
+    Call(drawText, self, other, {PointX(self, x), PointY(self, y), text});
+}
+
+void action_draw_text(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawTextAt(self, other, args[1], args[2], args[0]);
+}
+
+void action_draw_text_transformed(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawTextTransformed = Builtin("draw_text_transformed");
+    Call(drawTextTransformed, self, other,
+         {PointX(self, args[1]), PointY(self, args[2]), args[0], args[3], args[4], args[5]});
+}
+
+void action_font(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawSetFont = Builtin("draw_set_font"), drawSetHalign = Builtin("draw_set_halign");
+    Call(drawSetFont, self, other, {args[0]});
+    Call(drawSetHalign, self, other, {args[1]});
+}
+
+// The caption, then the value as a whole number.
+void DrawCaptioned(CInstance* self, CInstance* other, const RValue* args, int32_t value) {
+    DrawTextAt(self, other, args[0], args[1], RValue(ValueText(args[2]) + std::to_string(value)));
+}
+
+void action_draw_score(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawCaptioned(self, other, args, GameState().score);
+}
+
+void action_draw_life(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawCaptioned(self, other, args, GameState().lives);
+}
+
+// Drawn text already shows a string unchanged, a whole real as an integer and any
+// other with two decimals.
+void action_draw_variable(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawTextAt(self, other, args[1], args[2], args[0]);
+}
+
 // Entries of old games that no longer do anything.
 void ObsoleteAction(CInstance*, CInstance*, int, RValue*, RValue&) {}
 
@@ -805,6 +848,12 @@ const FunctionDef kActionFunctions[] = {
     {"action_set_cursor", action_set_cursor, 2},
     {"action_fullscreen", action_fullscreen, 1},
     {"action_snapshot", action_snapshot, 1},
+    {"action_draw_text", action_draw_text, 3},
+    {"action_draw_text_transformed", action_draw_text_transformed, 6},
+    {"action_font", action_font, 2},
+    {"action_draw_score", action_draw_score, 3},
+    {"action_draw_life", action_draw_life, 3},
+    {"action_draw_variable", action_draw_variable, 3},
 };
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "graphics/Frame_Probe.h"
 #include "graphics/Graphics_D3D.h"
 #include "writer/Sound_Writer.h"
+#include "runner/Run_Score.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
@@ -958,6 +959,80 @@ TEST_F(ActionText, FontAndAlignment) {
          "draw_set_halign(fa_left); draw_text(80 - string_width('Hi') / 2, 50, 'Hi');"
          "trace(string_width('Hi'), string_height('Hi'))");
     ExpectText("centred in the default font", 80 - TracedSize().first / 2, 2);
+}
+
+// Messages, questions and the high-score table headless: each prints its text to
+// standard error, takes the answer of Escape, and leaves no input behind.
+TEST_F(ActionLibrary, MessagesAndQuestionsPrintAndTakeTheAnswerOfEscape) {
+    const std::string typed = "keyboard_string = 'typed'; keyboard_lastkey = 65";
+    const struct {
+        const char* name;
+        std::vector<ActionRecord> actions;
+        const char* trace;
+        const char* printed;
+    } cases[] = {
+        {"a message, a hash breaking its line",
+         {CodeAction(typed), Act("action_message", {"'Game#over'"}), T("keyboard_string, keyboard_lastkey")}, " 0",
+         "Game\nover\n"},
+        {"a real as a message", {Act("action_message", {"2.5"})}, "", "2.50\n"},
+        {"a question is answered no",
+         Join({{CodeAction(typed)}, Ask(Act("action_if_question", {"'Again?'"})), {T("keyboard_string, keyboard_lastkey")}}),
+         "no |  0", "Again?\n"},
+        {"a question, not", Ask(Act("action_if_question", {"'Quit?'"}), true), "yes", "Quit?\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        testing::internal::CaptureStderr();
+        StartQuietly(ActionGame(c.actions));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << c.name;
+        EXPECT_EQ(TraceText(), c.trace) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(ActionLibrary, HighScoresShownWithTheActionsSettingsAndCleared) {
+    testing::internal::CaptureStderr();
+    StartQuietly(ActionGame(
+        {Act("action_highscore_clear"), CodeAction("highscore_add('ann', 50); score = 70; keyboard_string = 'typed'"),
+         Act("action_highscore_show", {"-1", "0", "c_lime", "c_blue", R"('"Courier New, Bold",14,255,1,0,1,0')"}),
+         T("highscore_value(1), highscore_name(1) == '', highscore_value(2), keyboard_string == ''"),
+         Act("action_highscore_clear"), T("highscore_value(1), highscore_name(2)")}));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TraceText(), "70 1 50 1 | 0 <nobody>");
+    EXPECT_NE(printed.find("1.   70\n2. ann  50\n"), std::string::npos) << printed;
+    const RScoreSettings& settings = ScoreSettings();
+    EXPECT_EQ(settings.font_name, "Courier New, Bold");
+    EXPECT_EQ(settings.font_size, 14);
+    EXPECT_EQ(settings.font_style, 1 + 4);
+    EXPECT_FALSE(settings.border);
+    EXPECT_EQ(settings.new_colour, 0x00FF00);
+    EXPECT_EQ(settings.other_colour, 0xFF0000);
+    EXPECT_EQ(settings.background, -1);
+}
+
+TEST_F(ActionLibrary, HighScoreFontsOfEveryShape) {
+    const struct {
+        const char* font;
+        const char* name;
+        int32_t size, style;
+    } cases[] = {
+        {"Arial,10,0,0,1,0,0", "Arial", 10, 2},
+        {"Times New Roman,8,0,1,1,1,1", "Times New Roman", 8, 15},
+        {R"( "say ""hi""" , 9 ,0, 1)", "say \"hi\"", 9, 1},
+        {"Arial,big,0,true", "Arial", 12, 0},
+        {"", "", 12, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        testing::internal::CaptureStderr();
+        StartQuietly(ActionGame({Act("action_highscore_show", {"-1", "1", "0", "0", std::string("'") + c.font + "'"})}));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ScoreSettings().font_name, c.name) << c.font;
+        EXPECT_EQ(ScoreSettings().font_size, c.size) << c.font;
+        EXPECT_EQ(ScoreSettings().font_style, c.style) << c.font;
+        EXPECT_TRUE(ScoreSettings().border) << c.font;
+        TearDown();
+    }
 }
 
 TEST_F(ActionLibrary, CaptionCursorAndFullScreen) {

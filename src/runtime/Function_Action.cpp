@@ -358,6 +358,19 @@ void action_if_dice(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     result = Answer(GameRandomDraw()(range) < kThousand);
 }
 
+// Buttons 1, 2 and 3 (left, right, middle): held, or pressed and released again since
+// the last step; any other number asks that no button is held.
+void action_if_mouse(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const int32_t button = Int(args[0]);
+    const RInputState& input = InputState();
+    if (button >= 1 && button <= 3) {
+        const auto b = static_cast<size_t>(button);
+        result = Answer(input.mouse_down[b] || input.mouse_pressed[b]);
+    } else {
+        result = Answer(GameState().mouse_button == 0);
+    }
+}
+
 void action_if_aligned(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
     static const BuiltinHandler placeSnapped = Builtin("place_snapped");
     result = Call(placeSnapped, self, other, {args[0], args[1]});
@@ -950,6 +963,7 @@ const FunctionDef kActionFunctions[] = {
     {"action_if_question", action_if_question, 1},
     {"action_highscore_show", action_highscore_show, 5},
     {"action_highscore_clear", action_highscore_clear, 0},
+    {"action_if_mouse", action_if_mouse, 1},
 };
 }  // namespace
 

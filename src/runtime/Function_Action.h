@@ -6,8 +6,8 @@
 // it by name among the built-in functions.
 //
 // Only the actions that work completely are here. Those that show splash screens or
-// use particles join with their subsystems; until then a game that uses them is told "Failed to locate action
-// function" when it loads.
+// use particles join with their subsystems; until then a game that uses them is told
+// "Failed to locate action function" when it loads.
 #pragma once
 
 #include <span>

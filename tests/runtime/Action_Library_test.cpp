@@ -16,6 +16,7 @@
 #include "writer/Sound_Writer.h"
 #include "runner/Run_Score.h"
 #include "runtime/Game_Fixture.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 
@@ -1032,6 +1033,36 @@ TEST_F(ActionLibrary, HighScoreFontsOfEveryShape) {
         EXPECT_EQ(ScoreSettings().font_style, c.style) << c.font;
         EXPECT_TRUE(ScoreSettings().border) << c.font;
         TearDown();
+    }
+}
+
+// The mouse question in a step, asked for each button, then for no button, then for the
+// left button with `not`, as buttons go down and up between steps.
+TEST_F(ActionLibrary, MouseButtonsHeldOrPressedSinceTheLastStep) {
+    pack::ObjectEventRecord step;
+    step.type = 3;
+    step.event.actions = Join({Ask(Act("action_if_mouse", {"1"})), Ask(Act("action_if_mouse", {"2"})),
+                               Ask(Act("action_if_mouse", {"3"})), Ask(Act("action_if_mouse", {"0"})),
+                               Ask(Act("action_if_mouse", {"1"}), true)});
+    StartQuietly(test::Game({test::Object({step})}, {test::Room({0})}));
+    using Kind = platform::InputEvent::Kind;
+    const struct {
+        const char* name;
+        std::vector<platform::InputEvent> events;
+        const char* trace;
+    } steps[] = {
+        {"nothing held", {}, "no | no | no | yes | yes"},
+        {"left goes down", {{Kind::ButtonDown, 1}}, "yes | no | no | no | no"},
+        {"left still held", {}, "yes | no | no | no | no"},
+        {"left up", {{Kind::ButtonUp, 1}}, "no | no | no | yes | yes"},
+        {"right clicked between steps", {{Kind::ButtonDown, 2}, {Kind::ButtonUp, 2}}, "no | yes | no | yes | yes"},
+        {"middle and left held", {{Kind::ButtonDown, 3}, {Kind::ButtonDown, 1}}, "yes | no | yes | no | no"},
+    };
+    for (const auto& s : steps) {
+        Trace().clear();
+        for (const platform::InputEvent& event : s.events) HandleInputEvent(event);
+        ASSERT_TRUE(Steps(1));
+        EXPECT_EQ(TraceText(), s.trace) << s.name;
     }
 }
 

@@ -1,7 +1,7 @@
 // The action library: drag-and-drop actions in whole games, family by family (motion,
-// instances, questions, score, rooms, time, collisions and paths, sounds, drawing read
-// back from the frame, the window), with their relative and `not` forms and arguments of
-// the wrong kind.
+// instances, questions, score, rooms, time, collisions and paths, sounds, drawing and text
+// read back from the frame, the window, messages and high scores headless, the mouse),
+// with their relative and `not` forms and arguments of the wrong kind.
 #include <gtest/gtest.h>
 
 #include <filesystem>

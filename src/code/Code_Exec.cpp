@@ -185,6 +185,18 @@ const RValue* PeekElement(RContext& ctx, const ROp& op) {
            OperandReal(ctx, op.rightKind, op.right, op.children[1], b);
 }
 
+// A binary operation whose operands read in place are both reals, done without the
+// expression dispatch: true with its completion in `status`, false when it needs the
+// general path.
+[[gnu::always_inline]] inline bool BinaryOfReals(RContext& ctx, const ROp& op, RValue& out, int& status) {
+    double x = 0;
+    double y = 0;
+    if (op.code != kOpBinary || !OperandReals(ctx, op, x, y)) return false;
+    const char* error = ApplyReals(op.op, x, y, out);
+    status = error ? Fail(ctx, op.children[1].pos, error) : kCompleted;
+    return true;
+}
+
 struct Reference {
     int64_t scope;
     int32_t id;
@@ -417,8 +429,11 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
     RValue* args = slice.data();
     for (int i = 0; i < argc; ++i) {
         const ROp& argument = op.children[i];
+        int status = kCompleted;
         if (const RValue* value = PeekPlain(ctx, argument)) {
             args[i] = *value;
+        } else if (BinaryOfReals(ctx, argument, args[i], status)) {
+            if (status != kCompleted) return kFailed;
         } else if (EvaluateExpression(ctx, argument, args[i]) != kCompleted) {
             return kFailed;
         }
@@ -433,12 +448,13 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
             if (!script || !script->code) return kFailed;
             return RunScript(*script, ctx.self, ctx.other, out, slice.level()) ? kCompleted : kFailed;
         }
-        default: {
-            RValue result;
-            op.handler(ctx.self, ctx.other, argc, args, result);
-            out = std::move(result);
+        default:
+            // Straight into the caller's value, as scripts and extensions return: no code
+            // can see it while the handler runs (it is a temporary, a slot of an argument
+            // level being filled or an execution's result).
+            out = 0.0;
+            op.handler(ctx.self, ctx.other, argc, args, out);
             return kCompleted;
-        }
     }
 }
 
@@ -714,12 +730,7 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
             }
             return ReadVariable(ctx, op, out);
         case kOpBinary: {
-            double x = 0;
-            double y = 0;
-            if (OperandReals(ctx, op, x, y)) {
-                if (const char* error = ApplyReals(op.op, x, y, out)) return Fail(ctx, op.children[1].pos, error);
-                return kCompleted;
-            }
+            if (int status = kCompleted; BinaryOfReals(ctx, op, out, status)) return status;
             const ROp& left = op.children[0];
             const ROp& right = op.children[1];
             RValue leftValue;

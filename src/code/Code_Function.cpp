@@ -12,10 +12,6 @@ std::vector<RFunction>& Registry() {
     static std::vector<RFunction> functions;
     return functions;
 }
-std::vector<RScript>& Scripts() {
-    static std::vector<RScript> scripts;
-    return scripts;
-}
 // In registration order, which is the order of the name look-up.
 std::vector<RExtensionFunction>& Extensions() {
     static std::vector<RExtensionFunction> extensions;
@@ -27,6 +23,9 @@ std::unordered_map<int, size_t>& ExtensionPositions() {
     return positions;
 }
 }  // namespace
+
+// Filled only when a game is loaded, never during static initialisation.
+std::vector<RScript> g_scripts;
 
 void AddFunction(std::string_view name, BuiltinHandler handler, int argc) {
     std::string cut(name.substr(0, 64));
@@ -43,23 +42,18 @@ void AddFunctions(std::span<const FunctionDef> table) {
 const std::vector<RFunction>& BuiltinFunctions() { return Registry(); }
 
 int AddScript(std::string_view name, CCode* code) {
-    Scripts().push_back(RScript{std::string(name), code});
-    return static_cast<int>(Scripts().size()) - 1;
+    g_scripts.push_back(RScript{std::string(name), code});
+    return static_cast<int>(g_scripts.size()) - 1;
 }
 
-void ClearScripts() { Scripts().clear(); }
+void ClearScripts() { g_scripts.clear(); }
 
 int FindScript(std::string_view name) {
-    const std::vector<RScript>& scripts = Scripts();
+    const std::vector<RScript>& scripts = g_scripts;
     for (size_t i = 0; i < scripts.size(); ++i) {
         if (scripts[i].name == name) return static_cast<int>(i);
     }
     return -1;
-}
-
-const RScript* ScriptAt(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= Scripts().size()) return nullptr;
-    return &Scripts()[static_cast<size_t>(index)];
 }
 
 bool AddExtensionFunction(int id, std::string_view name, int argc, ExtensionHandler handler) {

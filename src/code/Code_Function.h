@@ -64,7 +64,14 @@ struct RScript {
 int AddScript(std::string_view name, CCode* code);  // returns the script index
 void ClearScripts();
 int FindScript(std::string_view name);  // index or -1
-const RScript* ScriptAt(int index);     // null for an invalid index
+// The scripts by index. Read through ScriptAt, which is inline because every script
+// call looks its script up.
+extern std::vector<RScript> g_scripts;
+// Null for an invalid index.
+inline const RScript* ScriptAt(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= g_scripts.size()) return nullptr;
+    return &g_scripts[static_cast<size_t>(index)];
+}
 
 // Extension functions (from extension packages) have their own calling shape: they
 // can fail, which ends the calling code. Each keeps the id its package gave it, unique

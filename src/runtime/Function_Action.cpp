@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code/Code_Exec.h"
 #include "code/Event_Action.h"
@@ -22,7 +24,9 @@
 #include "resources/Room_Main.h"
 #include "resources/Sound_Main.h"
 #include "resources/Sprite_Main.h"
+#include "runner/Run_Score.h"
 #include "runtime/Function_Instance.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Handle_Collision.h"
@@ -354,6 +358,19 @@ void action_if_dice(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     result = Answer(GameRandomDraw()(range) < kThousand);
 }
 
+// Buttons 1, 2 and 3 (left, right, middle): held, or pressed and released again since
+// the last step; any other number asks that no button is held.
+void action_if_mouse(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const int32_t button = Int(args[0]);
+    const RInputState& input = InputState();
+    if (button >= 1 && button <= 3) {
+        const auto b = static_cast<size_t>(button);
+        result = Answer(input.mouse_down[b] || input.mouse_pressed[b]);
+    } else {
+        result = Answer(GameState().mouse_button == 0);
+    }
+}
+
 void action_if_aligned(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
     static const BuiltinHandler placeSnapped = Builtin("place_snapped");
     result = Call(placeSnapped, self, other, {args[0], args[1]});
@@ -518,6 +535,94 @@ void action_replace_sound(CInstance*, CInstance*, int, RValue* args, RValue&) {
         return;
     }
     ReplaceSound(Int(args[0]), file, sound->kind, sound->preload);
+}
+
+// ---------------------------------------------------------------------------------
+// Messages and high scores: each window takes the input it was shown with, which the
+// game then no longer sees.
+
+void action_message(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler showMessage = Builtin("show_message");
+    Call(showMessage, self, other, {args[0]});
+    ClearInput();
+}
+
+void action_if_question(CInstance* self, CInstance* other, int, RValue* args, RValue& result) {
+    static const BuiltinHandler showQuestion = Builtin("show_question");
+    result = Call(showQuestion, self, other, {args[0]});
+    ClearInput();
+}
+
+// The fields of a text separated by commas; a field in double quotes may hold commas,
+// and two double quotes in it stand for one. Blanks around a field are dropped.
+std::vector<std::string> CommaFields(std::string_view text) {
+    std::vector<std::string> fields;
+    size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && text[i] == ' ') ++i;
+    };
+    while (true) {
+        skipBlanks();
+        std::string field;
+        if (i < text.size() && text[i] == '"') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != '"') {
+                    field += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            skipBlanks();
+            while (i < text.size() && text[i] != ',') ++i;
+        } else {
+            const size_t end = std::min(text.find(',', i), text.size());
+            field = text.substr(i, end - i);
+            field.erase(field.find_last_not_of(' ') + 1);
+            i = end;
+        }
+        fields.push_back(std::move(field));
+        if (i >= text.size()) return fields;
+        ++i;  // the comma
+    }
+}
+
+// The font of the high-score action: name, size, colour (not used by the table), then
+// the flags bold, italic, underline and strikeout, each on when exactly "1". A size
+// that is not a whole number leaves the table's size as it was.
+void SetScoreFont(std::string_view text, RScoreSettings& settings) {
+    const std::vector<std::string> fields = CommaFields(text);
+    settings.font_name = fields[0];
+    if (fields.size() > 1) {
+        int32_t size = 0;
+        const std::string& digits = fields[1];
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+        if (error == std::errc() && end == digits.data() + digits.size()) settings.font_size = size;
+    }
+    constexpr size_t kFirstFlag = 3;
+    constexpr std::array<int32_t, 4> kStyles{1, 2, 4, 8};  // bold, italic, underline, strikeout
+    settings.font_style = 0;
+    for (size_t f = 0; f < kStyles.size(); ++f) {
+        if (kFirstFlag + f < fields.size() && fields[kFirstFlag + f] == "1") settings.font_style += kStyles[f];
+    }
+}
+
+void action_highscore_show(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler highscoreShowExt = Builtin("highscore_show_ext");
+    RScoreSettings& settings = ScoreSettings();
+    SetScoreFont(args[4].text(), settings);
+    Call(highscoreShowExt, self, other,
+         {static_cast<double>(GameState().score), args[0], args[1], args[2], args[3], RValue(settings.font_name),
+          static_cast<double>(settings.font_size)});
+    ClearInput();
+}
+
+void action_highscore_clear(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler highscoreClear = Builtin("highscore_clear");
+    Call(highscoreClear, self, other, {});
 }
 
 // ---------------------------------------------------------------------------------
@@ -708,6 +813,49 @@ void action_draw_health(CInstance* self, CInstance* other, int, RValue* args, RV
           Answer(true)});
 }
 
+// ---------------------------------------------------------------------------------
+// Text
+
+void DrawTextAt(CInstance* self, CInstance* other, const RValue& x, const RValue& y, const RValue& text) {
+    static const BuiltinHandler drawText = Builtin("draw_text");
+    Call(drawText, self, other, {PointX(self, x), PointY(self, y), text});
+}
+
+void action_draw_text(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawTextAt(self, other, args[1], args[2], args[0]);
+}
+
+void action_draw_text_transformed(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawTextTransformed = Builtin("draw_text_transformed");
+    Call(drawTextTransformed, self, other,
+         {PointX(self, args[1]), PointY(self, args[2]), args[0], args[3], args[4], args[5]});
+}
+
+void action_font(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler drawSetFont = Builtin("draw_set_font"), drawSetHalign = Builtin("draw_set_halign");
+    Call(drawSetFont, self, other, {args[0]});
+    Call(drawSetHalign, self, other, {args[1]});
+}
+
+// The caption, then the value as a whole number.
+void DrawCaptioned(CInstance* self, CInstance* other, const RValue* args, int32_t value) {
+    DrawTextAt(self, other, args[0], args[1], RValue(ValueText(args[2]) + std::to_string(value)));
+}
+
+void action_draw_score(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawCaptioned(self, other, args, GameState().score);
+}
+
+void action_draw_life(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawCaptioned(self, other, args, GameState().lives);
+}
+
+// Drawn text already shows a string unchanged, a whole real as an integer and any
+// other with two decimals.
+void action_draw_variable(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    DrawTextAt(self, other, args[1], args[2], args[0]);
+}
+
 // Entries of old games that no longer do anything.
 void ObsoleteAction(CInstance*, CInstance*, int, RValue*, RValue&) {}
 
@@ -805,6 +953,17 @@ const FunctionDef kActionFunctions[] = {
     {"action_set_cursor", action_set_cursor, 2},
     {"action_fullscreen", action_fullscreen, 1},
     {"action_snapshot", action_snapshot, 1},
+    {"action_draw_text", action_draw_text, 3},
+    {"action_draw_text_transformed", action_draw_text_transformed, 6},
+    {"action_font", action_font, 2},
+    {"action_draw_score", action_draw_score, 3},
+    {"action_draw_life", action_draw_life, 3},
+    {"action_draw_variable", action_draw_variable, 3},
+    {"action_message", action_message, 1},
+    {"action_if_question", action_if_question, 1},
+    {"action_highscore_show", action_highscore_show, 5},
+    {"action_highscore_clear", action_highscore_clear, 0},
+    {"action_if_mouse", action_if_mouse, 1},
 };
 }  // namespace
 

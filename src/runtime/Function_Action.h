@@ -5,10 +5,9 @@
 // Those calling a function of a layer above this one (sound, drawing, the window) find
 // it by name among the built-in functions.
 //
-// Only the actions that work completely are here. Those that draw text, show messages or
-// splash screens, wait for input, keep high scores or use particles join with their
-// subsystems; until then a game that uses them is told "Failed to locate action
-// function" when it loads.
+// Only the actions that work completely are here. Those that show splash screens or
+// use particles join with their subsystems; until then a game that uses them is told
+// "Failed to locate action function" when it loads.
 #pragma once
 
 #include <span>

@@ -1,18 +1,22 @@
 // The action library: drag-and-drop actions in whole games, family by family (motion,
-// instances, questions, score, rooms, time, collisions and paths, sounds, drawing read
-// back from the frame, the window), with their relative and `not` forms and arguments of
-// the wrong kind.
+// instances, questions, score, rooms, time, collisions and paths, sounds, drawing and text
+// read back from the frame, the window, messages and high scores headless, the mouse),
+// with their relative and `not` forms and arguments of the wrong kind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
 #include "graphics/Frame_Probe.h"
+#include "graphics/Graphics_D3D.h"
 #include "writer/Sound_Writer.h"
+#include "runner/Run_Score.h"
 #include "runtime/Game_Fixture.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 
@@ -820,6 +824,246 @@ TEST_F(ActionDrawing, HealthBarIsRelative) {
     EXPECT_EQ(FramePixel(40, 36), kLime);
     EXPECT_EQ(FramePixel(32, 36), kBlack);  // the border
     EXPECT_EQ(FramePixel(40, 44), kSilver);
+}
+
+// Text: obj0 (at 40, 0) runs the actions in its draw event in a 160 x 96 room of silver,
+// then code that draws the text the action should have drawn 48 pixels lower with
+// draw_text and traces its width and height. The action's text must be there, pixel
+// for pixel, and nothing else in the upper half.
+class ActionText : public ActionLibrary {
+protected:
+    static constexpr int kWidth = 160, kHalf = 48;
+
+    void Draw(std::vector<ActionRecord> actions, const std::string& expected, const std::string& create = "") {
+        pack::ObjectEventRecord draw;
+        draw.type = 8;
+        draw.event.actions = std::move(actions);
+        draw.event.actions.push_back(CodeAction(expected));
+        pack::RoomRecord room = test::Room({0});
+        room.width = kWidth;
+        room.height = 2 * kHalf;
+        room.instances[0].x = 40;
+        StartQuietly(test::Game({test::Object({draw, CodeEvent(0, 0, create)})}, {room}));
+        ASSERT_TRUE(Steps(1));
+    }
+
+    // The width and height the expected code traced last.
+    std::pair<int, int> TracedSize() {
+        if (Trace().empty()) return {0, 0};
+        std::istringstream size(Trace().back());
+        int width = 0, height = 0;
+        size >> width >> height;
+        return {width, height};
+    }
+
+    // The action's text at (left, top) is the expected one drawn 48 lower: the same
+    // pixels, some of them not the room's; the rest of the upper half is the room's.
+    void ExpectText(const char* name, int left, int top) {
+        SCOPED_TRACE(name);
+        const auto [width, height] = TracedSize();
+        ASSERT_GT(width, 0);
+        TBitmap32 frame;
+        ASSERT_TRUE(CaptureScreen(0, 0, kWidth, 2 * kHalf, frame));
+        int drawn = 0, stray = 0, different = 0;
+        for (int y = 0; y < kHalf; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const test::Rgb pixel = test::ImagePixel(frame, x, y);
+                const bool inside = x >= left - 1 && x <= left + width && y >= top - 1 && y <= top + height;
+                if (!inside) {
+                    stray += pixel != kSilver;
+                    continue;
+                }
+                drawn += pixel != kSilver;
+                different += pixel != test::ImagePixel(frame, x, y + kHalf);
+            }
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(different, 0);
+        EXPECT_EQ(stray, 0);
+    }
+};
+
+TEST_F(ActionText, TextAtAbsoluteAndRelativePlaces) {
+    const struct {
+        const char* name;
+        ActionRecord action;
+        const char* expected;
+        int left, top;
+    } cases[] = {
+        {"plain text with a line break", Act("action_draw_text", {"'Ab#cd'", "4", "2"}), "'Ab#cd'", 4, 2},
+        {"relative to self", Rel(Act("action_draw_text", {"'Hello'", "-30", "4"})), "'Hello'", 10, 4},
+        {"a real is drawn as text", Act("action_draw_text", {"2.5", "4", "2"}), "'2.50'", 4, 2},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Draw({Act("action_color", {"c_black"}), c.action},
+             std::string("draw_text(") + std::to_string(c.left) + ", " + std::to_string(c.top + kHalf) + ", " +
+                 c.expected + "); trace(string_width(" + c.expected + "), string_height(" + c.expected + "))");
+        ExpectText(c.name, c.left, c.top);
+        TearDown();
+    }
+}
+
+TEST_F(ActionText, TransformedText) {
+    Draw({Act("action_color", {"c_black"}), Act("action_draw_text_transformed", {"'Ab'", "4", "2", "2", "2", "0"})},
+         "draw_text_transformed(4, 50, 'Ab', 2, 2, 0); trace(2 * string_width('Ab'), 2 * string_height('Ab'))");
+    ExpectText("twice as large", 4, 2);
+    TearDown();
+    SetUp();
+    // Turned upside down about the pen, the text lies up and to the left of it.
+    Draw({Act("action_color", {"c_black"}),
+          Rel(Act("action_draw_text_transformed", {"'Ab'", "40", "30", "1", "1", "180"}))},
+         "draw_text_transformed(80, 78, 'Ab', 1, 1, 180); trace(string_width('Ab'), string_height('Ab'))");
+    const auto [width, height] = TracedSize();
+    ExpectText("turned, relative to self", 80 - width, 30 - height);
+}
+
+TEST_F(ActionText, ScoreLivesAndVariablesWithTheirCaptions) {
+    const struct {
+        const char* name;
+        ActionRecord action;
+        const char* expected;
+        int left;
+    } cases[] = {
+        {"score after its caption", Act("action_draw_score", {"4", "2", "'Score: '"}), "'Score: 1234'", 4},
+        {"score relative", Rel(Act("action_draw_score", {"-36", "2", "''"})), "'1234'", 4},
+        {"lives after their caption", Act("action_draw_life", {"4", "2", "'Lives: '"}), "'Lives: -3'", 4},
+        {"a string variable unchanged", Act("action_draw_variable", {"'x=' + string(7)", "4", "2"}), "'x=7'", 4},
+        {"a whole real as an integer", Act("action_draw_variable", {"5", "4", "2"}), "'5'", 4},
+        {"another real with two decimals", Act("action_draw_variable", {"1 / 3", "4", "2"}), "'0.33'", 4},
+        {"a variable relative", Rel(Act("action_draw_variable", {"-2.5", "-30", "2"})), "'-2.50'", 10},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Draw({Act("action_color", {"c_black"}), c.action},
+             std::string("draw_text(") + std::to_string(c.left) + ", 50, " + c.expected + "); trace(string_width(" +
+                 c.expected + "), string_height(" + c.expected + "))",
+             "score = 1234; lives = -3");
+        ExpectText(c.name, c.left, 2);
+        TearDown();
+    }
+}
+
+TEST_F(ActionText, FontAndAlignment) {
+    // A font of the game's, right-aligned: the text ends at the pen.
+    Draw({Act("action_font", {"f", "2"}), Act("action_color", {"c_black"}), Act("action_draw_text", {"'WW'", "100", "2"})},
+         "draw_set_halign(fa_left); draw_text(100 - string_width('WW'), 50, 'WW');"
+         "trace(string_width('WW') > small); trace(string_width('WW'), string_height('WW'))",
+         "small = string_width('WW'); f = font_add('Arial', 24, true, false, 32, 127)");
+    ASSERT_GE(Trace().size(), 2u);
+    EXPECT_EQ(Trace()[0], "1") << "the action's font measures the text";
+    ExpectText("right-aligned in the game's font", 100 - TracedSize().first, 2);
+    TearDown();
+    SetUp();
+    // A font that does not exist is the default one; centred text is centred on the pen.
+    Draw({Act("action_font", {"57", "1"}), Act("action_color", {"c_black"}), Act("action_draw_text", {"'Hi'", "80", "2"})},
+         "draw_set_halign(fa_left); draw_text(80 - string_width('Hi') / 2, 50, 'Hi');"
+         "trace(string_width('Hi'), string_height('Hi'))");
+    ExpectText("centred in the default font", 80 - TracedSize().first / 2, 2);
+}
+
+// Messages, questions and the high-score table headless: each prints its text to
+// standard error, takes the answer of Escape, and leaves no input behind.
+TEST_F(ActionLibrary, MessagesAndQuestionsPrintAndTakeTheAnswerOfEscape) {
+    const std::string typed = "keyboard_string = 'typed'; keyboard_lastkey = 65";
+    const struct {
+        const char* name;
+        std::vector<ActionRecord> actions;
+        const char* trace;
+        const char* printed;
+    } cases[] = {
+        {"a message, a hash breaking its line",
+         {CodeAction(typed), Act("action_message", {"'Game#over'"}), T("keyboard_string, keyboard_lastkey")}, " 0",
+         "Game\nover\n"},
+        {"a real as a message", {Act("action_message", {"2.5"})}, "", "2.50\n"},
+        {"a question is answered no",
+         Join({{CodeAction(typed)}, Ask(Act("action_if_question", {"'Again?'"})), {T("keyboard_string, keyboard_lastkey")}}),
+         "no |  0", "Again?\n"},
+        {"a question, not", Ask(Act("action_if_question", {"'Quit?'"}), true), "yes", "Quit?\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        testing::internal::CaptureStderr();
+        StartQuietly(ActionGame(c.actions));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << c.name;
+        EXPECT_EQ(TraceText(), c.trace) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(ActionLibrary, HighScoresShownWithTheActionsSettingsAndCleared) {
+    testing::internal::CaptureStderr();
+    StartQuietly(ActionGame(
+        {Act("action_highscore_clear"), CodeAction("highscore_add('ann', 50); score = 70; keyboard_string = 'typed'"),
+         Act("action_highscore_show", {"-1", "0", "c_lime", "c_blue", R"('"Courier New, Bold",14,255,1,0,1,0')"}),
+         T("highscore_value(1), highscore_name(1) == '', highscore_value(2), keyboard_string == ''"),
+         Act("action_highscore_clear"), T("highscore_value(1), highscore_name(2)")}));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TraceText(), "70 1 50 1 | 0 <nobody>");
+    EXPECT_NE(printed.find("1.   70\n2. ann  50\n"), std::string::npos) << printed;
+    const RScoreSettings& settings = ScoreSettings();
+    EXPECT_EQ(settings.font_name, "Courier New, Bold");
+    EXPECT_EQ(settings.font_size, 14);
+    EXPECT_EQ(settings.font_style, 1 + 4);
+    EXPECT_FALSE(settings.border);
+    EXPECT_EQ(settings.new_colour, 0x00FF00);
+    EXPECT_EQ(settings.other_colour, 0xFF0000);
+    EXPECT_EQ(settings.background, -1);
+}
+
+TEST_F(ActionLibrary, HighScoreFontsOfEveryShape) {
+    const struct {
+        const char* font;
+        const char* name;
+        int32_t size, style;
+    } cases[] = {
+        {"Arial,10,0,0,1,0,0", "Arial", 10, 2},
+        {"Times New Roman,8,0,1,1,1,1", "Times New Roman", 8, 15},
+        {R"( "say ""hi""" , 9 ,0, 1)", "say \"hi\"", 9, 1},
+        {"Arial,big,0,true", "Arial", 12, 0},
+        {"", "", 12, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        testing::internal::CaptureStderr();
+        StartQuietly(ActionGame({Act("action_highscore_show", {"-1", "1", "0", "0", std::string("'") + c.font + "'"})}));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ScoreSettings().font_name, c.name) << c.font;
+        EXPECT_EQ(ScoreSettings().font_size, c.size) << c.font;
+        EXPECT_EQ(ScoreSettings().font_style, c.style) << c.font;
+        EXPECT_TRUE(ScoreSettings().border) << c.font;
+        TearDown();
+    }
+}
+
+// The mouse question in a step, asked for each button, then for no button, then for the
+// left button with `not`, as buttons go down and up between steps.
+TEST_F(ActionLibrary, MouseButtonsHeldOrPressedSinceTheLastStep) {
+    pack::ObjectEventRecord step;
+    step.type = 3;
+    step.event.actions = Join({Ask(Act("action_if_mouse", {"1"})), Ask(Act("action_if_mouse", {"2"})),
+                               Ask(Act("action_if_mouse", {"3"})), Ask(Act("action_if_mouse", {"0"})),
+                               Ask(Act("action_if_mouse", {"1"}), true)});
+    StartQuietly(test::Game({test::Object({step})}, {test::Room({0})}));
+    using Kind = platform::InputEvent::Kind;
+    const struct {
+        const char* name;
+        std::vector<platform::InputEvent> events;
+        const char* trace;
+    } steps[] = {
+        {"nothing held", {}, "no | no | no | yes | yes"},
+        {"left goes down", {{Kind::ButtonDown, 1}}, "yes | no | no | no | no"},
+        {"left still held", {}, "yes | no | no | no | no"},
+        {"left up", {{Kind::ButtonUp, 1}}, "no | no | no | yes | yes"},
+        {"right clicked between steps", {{Kind::ButtonDown, 2}, {Kind::ButtonUp, 2}}, "no | yes | no | yes | yes"},
+        {"middle and left held", {{Kind::ButtonDown, 3}, {Kind::ButtonDown, 1}}, "yes | no | yes | no | no"},
+    };
+    for (const auto& s : steps) {
+        Trace().clear();
+        for (const platform::InputEvent& event : s.events) HandleInputEvent(event);
+        ASSERT_TRUE(Steps(1));
+        EXPECT_EQ(TraceText(), s.trace) << s.name;
+    }
 }
 
 TEST_F(ActionLibrary, CaptionCursorAndFullScreen) {

@@ -11,6 +11,7 @@
 #include "resources/Object_Main.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/Instance_Class.h"
+#include "support/Run_Program.h"
 
 namespace quillon {
 namespace {
@@ -86,6 +87,17 @@ TEST_F(ExampleBreakout, WithNobodyAtTheKeysTheBallIsLostThreeTimesAndTheGameEnds
     EXPECT_GT(bricks_, 0);
     EXPECT_EQ(score_, 10 * (27 - bricks_));
     EXPECT_EQ(Errors().error_last, "");
+}
+
+// Packed by quillon-pack and run by the runner itself, headless.
+TEST(ExampleBreakoutRun, PacksAndRunsInTheRunner) {
+    test::ScratchFolder out;
+    const std::string game = (out.path() / "breakout").string();
+    const auto packed = test::RunProgram(QUILLON_PACK_PATH, {QUILLON_EXAMPLES_DIR "/breakout", "-o", game});
+    ASSERT_EQ(packed.exit_status, 0) << packed.err;
+    const auto run = test::RunProgram(QUILLON_RUNNER_PATH, {"--headless", "--max-steps", "600", game});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

@@ -580,6 +580,39 @@ void action_replace_background(CInstance*, CInstance*, int, RValue* args, RValue
 }
 
 // ---------------------------------------------------------------------------------
+// CD audio: the CD functions under the actions' names.
+
+void action_cd_play(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler play = Builtin("cd_play");
+    Call(play, self, other, {args[0], args[1]});
+}
+
+void action_cd_stop(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler stop = Builtin("cd_stop");
+    Call(stop, self, other, {});
+}
+
+void action_cd_pause(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler pause = Builtin("cd_pause");
+    Call(pause, self, other, {});
+}
+
+void action_cd_resume(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler resume = Builtin("cd_resume");
+    Call(resume, self, other, {});
+}
+
+void action_cd_present(CInstance* self, CInstance* other, int, RValue*, RValue& result) {
+    static const BuiltinHandler present = Builtin("cd_present");
+    result = Call(present, self, other, {});
+}
+
+void action_cd_playing(CInstance* self, CInstance* other, int, RValue*, RValue& result) {
+    static const BuiltinHandler playing = Builtin("cd_playing");
+    result = Call(playing, self, other, {});
+}
+
+// ---------------------------------------------------------------------------------
 // Messages and high scores: each window takes the input it was shown with, which the
 // game then no longer sees.
 
@@ -981,6 +1014,12 @@ const FunctionDef kActionFunctions[] = {
     {"action_replace_sound", action_replace_sound, 2},
     {"action_replace_sprite", action_replace_sprite, 3},
     {"action_replace_background", action_replace_background, 2},
+    {"action_cd_play", action_cd_play, 2},
+    {"action_cd_stop", action_cd_stop, 0},
+    {"action_cd_pause", action_cd_pause, 0},
+    {"action_cd_resume", action_cd_resume, 0},
+    {"action_cd_present", action_cd_present, 0},
+    {"action_cd_playing", action_cd_playing, 0},
     {"action_draw_sprite", action_draw_sprite, 4},
     {"action_draw_background", action_draw_background, 4},
     {"action_draw_rectangle", action_draw_rectangle, 5},

@@ -692,6 +692,18 @@ TEST_F(ActionSounds, PlayStopAndAsk) {
     std::filesystem::remove(wav);
 }
 
+// CD audio: Linux has no drive, so no disc is ever present or playing, and the actions
+// that drive it do nothing, without an error.
+TEST_F(ActionLibrary, CdActionsFindNoDisc) {
+    Check({
+        {"no disc is present", Join({Ask(Act("action_cd_present")), Ask(Act("action_cd_present"), true)}), "no | yes"},
+        {"nothing plays, even when asked to",
+         Join({{Act("action_cd_play", {"1", "3"}), Act("action_cd_pause"), Act("action_cd_resume")},
+               Ask(Act("action_cd_playing")), {Act("action_cd_stop")}, Ask(Act("action_cd_playing"), true)}),
+         "no | yes"},
+    });
+}
+
 // Sprites and backgrounds replaced from files: spr0 is an 8 x 8 square with its origin
 // at (2, 2), bg0 a 4 x 4 image.
 class ActionResources : public ActionLibrary {

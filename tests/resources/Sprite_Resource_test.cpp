@@ -314,6 +314,13 @@ TEST_F(StoredFiles, StripsCutThePictureIntoWholeSubimages) {
         EXPECT_EQ(sprite.bbox_right, c.width - 1);
         EXPECT_EQ(sprite.bbox_bottom, 31);
     }
+    // More subimages than columns: every one is empty, and nothing collides with them.
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadImageFile(file, 200, true, true, 0, 0));
+    EXPECT_EQ(sprite.SubimageCount(), 200);
+    EXPECT_EQ(sprite.Width(), 0);
+    EXPECT_EQ(sprite.Height(), 32);
+    EXPECT_FALSE(sprite.masks.front().Bit(0, 0));
 }
 
 TEST_F(StoredFiles, EachSubimageRemovesItsOwnBackground) {

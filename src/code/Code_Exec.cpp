@@ -137,7 +137,7 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
 }
 
 // An array index read in place: a plain real within the bounds.
-bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
+[[gnu::always_inline]] inline bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
     const RValue* value = PeekPlain(ctx, op);
     if (!value || !value->isReal()) return false;
     index = RoundToInt(value->real());
@@ -195,6 +195,29 @@ const RValue* PeekElement(RContext& ctx, const ROp& op) {
     const char* error = ApplyReals(op.op, x, y, out);
     status = error ? Fail(ctx, op.children[1].pos, error) : kCompleted;
     return true;
+}
+
+// A pure binary operation (Code_Lower) whose every operand reads in place as a real and
+// whose every operator succeeds on them, as a real; false otherwise, and then the general
+// path does the whole again, with its messages: nothing in it has a side effect.
+bool PureReal(RContext& ctx, const ROp& op, double& x);
+
+[[gnu::always_inline]] inline bool PureOperand(RContext& ctx, const ROp& operand, double& x) {
+    if (operand.code == kOpBinary) return PureReal(ctx, operand, x);
+    const RValue* value = PeekPlain(ctx, operand);
+    if (!value || !value->isReal()) return false;
+    x = value->real();
+    return true;
+}
+
+bool PureReal(RContext& ctx, const ROp& op, double& x) {
+    double a = 0;
+    double b = 0;
+    if (!OperandReals(ctx, op, a, b) &&
+        !(PureOperand(ctx, op.children[0], a) && PureOperand(ctx, op.children[1], b))) {
+        return false;
+    }
+    return !ApplyReals(op.op, a, b, x);
 }
 
 struct Reference {
@@ -399,6 +422,20 @@ int AssignDirect(RContext& ctx, const ROp& op) {
 
 int Assign(RContext& ctx, const ROp& op) {
     const ROp& target = op.children[0];
+    // `a[i, j] = value` on a local at plain indices: its scope is the constant local one
+    // and its indices read in place, so the element is reached by row and column.
+    if (int64_t row = 0, column = 0;
+        op.op == kTokAssign && target.localElement && PeekRowColumn(ctx, target, row, column)) {
+        const ROp& source = op.children[1];
+        RValue value;
+        if (double x = 0; source.pureBinary && PureReal(ctx, source, x)) {
+            value = x;
+        } else if (EvaluateExpression(ctx, source, value) != kCompleted) {
+            return kFailed;
+        }
+        DirectVariable(ctx, target, true).variable->ElementForWrite(row, column) = std::move(value);
+        return kCompleted;
+    }
     Reference ref;
     if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
     RValue value;
@@ -731,6 +768,10 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
             return ReadVariable(ctx, op, out);
         case kOpBinary: {
             if (int status = kCompleted; BinaryOfReals(ctx, op, out, status)) return status;
+            if (double x = 0; op.pureBinary && PureReal(ctx, op, x)) {
+                out = x;
+                return kCompleted;
+            }
             const ROp& left = op.children[0];
             const ROp& right = op.children[1];
             RValue leftValue;

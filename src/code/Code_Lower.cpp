@@ -89,6 +89,23 @@ bool IsCounted(const RToken& node) {
            IsRealConstant(step.children[1]);
 }
 
+bool IsPure(const RToken& node);
+
+// A variable read without side effects: a plain one or an element of a local at plain
+// indices.
+bool IsPureVariable(const RToken& node) {
+    return node.access != kAccessGeneral ||
+           (node.kind == kNodeVariable && node.slot >= 0 && node.count() > 1 &&
+            std::all_of(node.children.begin() + 1, node.children.end(),
+                        [](const RToken& index) { return index.access != kAccessGeneral; }));
+}
+
+bool IsPureBinary(const RToken& node) {
+    return node.kind == kNodeBinary && IsPure(node.children[0]) && IsPure(node.children[1]);
+}
+
+bool IsPure(const RToken& node) { return IsPureBinary(node) || IsPureVariable(node); }
+
 // Fills ops[at] from the node and places its children after everything laid out so
 // far; `firsts` receives the index of each operation's first child.
 void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<size_t>& firsts) {
@@ -107,11 +124,8 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<siz
     op.value = node.value;
     op.counted = node.kind == kNodeFor && IsCounted(node);
     if (op.code == kOpCallBuiltin) op.handler = BuiltinFunctions()[static_cast<size_t>(node.op)].handler;
-    if (node.kind == kNodeVariable && node.slot >= 0 && node.count() > 1 &&
-        std::all_of(node.children.begin() + 1, node.children.end(),
-                    [](const RToken& index) { return index.access != kAccessGeneral; })) {
-        op.localElement = true;
-    }
+    op.localElement = node.access == kAccessGeneral && IsPureVariable(node);
+    op.pureBinary = IsPureBinary(node);
     const bool counter = node.kind == kNodeAssign && (node.op == kTokAddAssign || node.op == kTokSubAssign);
     if (node.kind == kNodeBinary || counter) {
         Operands(node.children[0], node.children[1], op);

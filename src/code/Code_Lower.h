@@ -73,6 +73,10 @@ struct ROp {
     // A `for` counting a local: the condition compares the local (left operand) with a
     // constant or a local, and the step adds or subtracts a real constant to it.
     bool counted = false;
+    // A binary operation on plain values, elements of locals at plain indices or such
+    // operations: nothing in it has a side effect, so reading it as reals may give up
+    // half-way and leave the whole to the general path.
+    bool pureBinary = false;
     int32_t kind = kNodeEmpty;  // the tree node's kind
     int32_t op = 0;             // operator kind, function id or variable id
     int32_t scope = 0;          // a fixed variable's scope

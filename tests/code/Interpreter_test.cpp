@@ -185,6 +185,15 @@ TEST_F(Interpreter, InPlaceOperandsKeepTheGeneralRules) {
         {"var a, i; i = 1; a[i] -= 1", "", "Unknown variable a or array index out of bounds"},
         {"show(below(1, 2), below(2, 1))", "1 0", ""},
         {"x = below('a', 1)", "", "Cannot compare arguments."},
+        // Nested operations on such operands, and element writes from them.
+        {"var a, i, j; i = 2; j = 3; a[i, j] = i * 10 + j - 1; a[j] = (i + j) mod 4; show(a[2, 3], a[3] * (i - j))",
+         "22 -1", ""},
+        {"var a, b, c; a = 1; b = 'x'; c = 2; x = a + b * c", "", "Wrong type of arguments to *."},
+        {"var a, b, c; a = 'p'; b = 'q'; c = 2; show(a + b + a, (c < c + 1) + c)", "pqp 3", ""},
+        {"var a, c; a = 1; c = 2; x = (a + c) / (c - c)", "", "Division by 0."},
+        {"var a, i; i = 5; a[2] = 1; x = 1 + a[i] * 2", "", "Unknown variable a or array index out of bounds"},
+        {"var a, i; i = -5; a[2] = 1; x = 1 + a[i] * 2", "", "Negative array index"},
+        {"var a, b; b = 1; x = b + a * 2", "", "Unknown variable a"},
     });
 }
 

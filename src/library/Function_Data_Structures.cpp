@@ -775,10 +775,13 @@ private:
     std::priority_queue<size_t, std::vector<size_t>, std::greater<>> free_;
 };
 
+// At namespace scope, so that the look-up of every call needs no initialisation guard.
+template <class T>
+DsTable<T> g_tables;
+
 template <class T>
 DsTable<T>& Table() {
-    static DsTable<T> table;
-    return table;
+    return g_tables<T>;
 }
 
 // The container named by `id`, or nullptr after reporting that it does not exist.

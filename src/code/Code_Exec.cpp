@@ -702,7 +702,11 @@ int Switch(RContext& ctx, const ROp& op, RValue& result) {
     if (EvaluateExpression(ctx, op.children[0], value) != kCompleted) return kFailed;
     const int32_t count = op.count;
     int32_t start = count;
-    for (int32_t i = 1; i < count; ++i) {
+    // Constant labels: the search was done when lowering. (A string value may still
+    // match a real label by its text, so it goes the general way.)
+    const bool searched = op.cases && value.isReal();
+    if (searched) start = op.cases->Start(value.real());
+    for (int32_t i = 1; i < count && !searched; ++i) {
         const ROp& child = op.children[i];
         if (child.code == kOpDefault) {
             start = i;

@@ -1,6 +1,9 @@
 #include "code/Code_Lower.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
 
 #include "code/Code_Operator.h"
 
@@ -89,6 +92,39 @@ bool IsCounted(const RToken& node) {
            IsRealConstant(step.children[1]);
 }
 
+// The case table of a switch node, or null when a label before the default is not a
+// whole-number real constant or the labels lie too far apart for a table.
+std::unique_ptr<const RCaseTable> CaseTable(const RToken& node) {
+    constexpr double kLargest = 1e9;
+    constexpr int64_t kMostEntries = 1024;
+    auto table = std::make_unique<RCaseTable>();
+    table->otherwise = node.count();
+    std::vector<std::pair<int64_t, int32_t>> labels;  // label, child
+    for (int32_t i = 1; i < node.count(); ++i) {
+        const RToken& child = node.children[static_cast<size_t>(i)];
+        if (child.kind == kNodeDefault) {
+            table->otherwise = i;
+            break;
+        }
+        if (child.kind != kNodeCase) continue;
+        const RToken& label = child.children[0];
+        if (!IsRealConstant(label)) return nullptr;
+        const double value = label.value.real();
+        if (value != std::trunc(value) || std::fabs(value) > kLargest) return nullptr;
+        labels.emplace_back(static_cast<int64_t>(value), i);
+    }
+    if (labels.empty()) return nullptr;
+    const auto [lowest, highest] = std::minmax_element(labels.begin(), labels.end());
+    if (highest->first - lowest->first >= kMostEntries) return nullptr;
+    table->lowest = lowest->first;
+    table->starts.assign(static_cast<size_t>(highest->first - lowest->first + 1), table->otherwise);
+    // The earliest case of a label wins, as in the search.
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        table->starts[static_cast<size_t>(it->first - table->lowest)] = it->second;
+    }
+    return table;
+}
+
 bool IsPure(const RToken& node);
 
 // A variable read without side effects: a plain one or an element of a local at plain
@@ -126,6 +162,7 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<siz
     if (op.code == kOpCallBuiltin) op.handler = BuiltinFunctions()[static_cast<size_t>(node.op)].handler;
     op.localElement = node.access == kAccessGeneral && IsPureVariable(node);
     op.pureBinary = IsPureBinary(node);
+    if (node.kind == kNodeSwitch) op.cases = CaseTable(node);
     const bool counter = node.kind == kNodeAssign && (node.op == kTokAddAssign || node.op == kTokSubAssign);
     if (node.kind == kNodeBinary || counter) {
         Operands(node.children[0], node.children[1], op);
@@ -135,7 +172,8 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<siz
 }  // namespace
 
 void Lower(const RToken& root, std::vector<ROp>& ops) {
-    ops.assign(1, ROp());
+    ops.clear();
+    ops.emplace_back();
     std::vector<size_t> firsts(1);
     Place(root, 0, ops, firsts);
     for (size_t i = 0; i < ops.size(); ++i) ops[i].children = ops.data() + firsts[i];

@@ -6,7 +6,9 @@
 // interpreter picks what to do with one switch per node.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -64,6 +66,22 @@ enum OperandKind : uint8_t {
     kOperandArgument,  // entry of the argument store
 };
 
+// The search of a switch whose labels before any default are all whole-number real
+// constants close together, done once when lowering: for a real value, the child where
+// the search ends.
+struct RCaseTable {
+    int64_t lowest = 0;           // the label of starts[0]
+    std::vector<int32_t> starts;  // for each whole value from `lowest` on: its first case
+    int32_t otherwise = 0;        // for any other real: the default, or the child count
+
+    int32_t Start(double value) const {
+        if (!(value >= static_cast<double>(lowest)) || value != std::trunc(value)) return otherwise;
+        const double offset = value - static_cast<double>(lowest);  // exact: both whole, in range
+        if (offset >= static_cast<double>(starts.size())) return otherwise;
+        return starts[static_cast<size_t>(offset)];
+    }
+};
+
 struct ROp {
     OpCode code = kOpInvalid;
     // Both set, or both general (Code_Exec reads the two operands in place then).
@@ -90,6 +108,7 @@ struct ROp {
     mutable int32_t hint = 0;
     RValue value;               // kOpConstant
     BuiltinHandler handler = nullptr;  // kOpCallBuiltin: the function's handler
+    std::unique_ptr<const RCaseTable> cases;  // kOpSwitch with constant labels
 };
 
 // Lays the tree out into `ops`; the root is ops[0]. The operations point into the

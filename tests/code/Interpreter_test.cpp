@@ -130,6 +130,13 @@ TEST_F(Interpreter, Switch) {
         {"n = 0; for (i = 0; i < 3; i += 1) { switch (i) { case 1: continue; } n += 1 } show(n)", "2", ""},
         {"v = 1; switch (v) { case 1: show('a') case w: show('b') }", "a b", ""},
         {"v = 2; switch (v) { case 1: show('a'); case w: show('b') }", "", "Unknown variable w"},
+        // Whole-number labels: the first of equal labels, nothing for values between or
+        // beyond them, a later label behind the default never found.
+        {"s = ''; for (i = -3; i <= 4; i += 0.5) switch (i) { case -2: s += 'a'; break; case 1: s += 'b'; break; "
+         "case 1: s += 'x'; break; case 3: s += 'c'; default: s += '.'; case 4: s += 'd' } show(s)",
+         ".d.da.d.d.d.d.db.d.d.dc.d.d.d", ""},
+        {"v = -0; switch (v) { case 5: show('five'); break; case 0: show('zero') }", "zero", ""},
+        {"v = 4; switch (v) { case 4.5: show('half'); break; case 4: show('four') }", "four", ""},
     });
 }
 

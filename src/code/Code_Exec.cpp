@@ -389,6 +389,8 @@ int AssignInScope(RContext& ctx, const ROp& op, const Reference& ref, RValue val
     return kCompleted;
 }
 
+int Call(RContext& ctx, const ROp& op, RValue& out);
+
 // Assignment to a fixed local or to a user variable of self: there is no index and the
 // write always succeeds, so the value goes straight into the variable.
 int AssignDirect(RContext& ctx, const ROp& op) {
@@ -397,7 +399,8 @@ int AssignDirect(RContext& ctx, const ROp& op) {
     RValue temp;
     const RValue* value = op.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
     if (!value) {
-        if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
+        const int status = source.code == kOpCallBuiltin ? Call(ctx, source, temp) : EvaluateExpression(ctx, source, temp);
+        if (status != kCompleted) return kFailed;
         value = &temp;
     }
     if (target.code == kOpSelf && target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)) {
@@ -536,6 +539,7 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
         return kCompleted;
     }
     if (op.code == kOpReturn) return Return(ctx, op, result);
+    if (op.code == kOpCallBuiltin) return Call(ctx, op, result);
     return ExecuteStatement(ctx, op, result);
 }
 

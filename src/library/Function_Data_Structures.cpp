@@ -328,50 +328,60 @@ public:
             if (++searches_ <= entries.Size() / 4 + 8) return kNone;
             Rebuild(entries);
         }
-        const std::optional<uint64_t> hash = Hash(key);
+        const std::optional<uint32_t> hash = Hash(key);
         if (!hash || slots_.empty()) return kNone;
         for (size_t i = *hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             const Slot& slot = slots_[i];
-            if (slot.at == kNone) return kNone;
-            if (slot.hash == *hash && ExactOrder(entries[slot.at].key, key) == 0) return slot.at;
+            if (slot.next == 0) return kNone;
+            if (slot.hash == *hash && ExactOrder(entries[slot.next - 1].key, key) == 0) return slot.next - 1;
         }
     }
 
 private:
+    // 8 bytes, so that twice as many fit in the cache.
     struct Slot {
-        uint64_t hash = 0;
-        size_t at = kNone;
+        uint32_t hash = 0;  // the key's hash; its low bits choose the slot
+        uint32_t next = 0;  // the position plus one; 0 for an empty slot
     };
 
     // Agrees with ExactOrder's equality: -0 is 0; NaN, equal to every NaN, has none.
     // Whole numbers near each other land in slots near each other, so keys used in
     // sequence stay in the cache; the shifted terms spread strides of powers of two.
-    static std::optional<uint64_t> Hash(const RValue& key) {
-        if (key.isString()) return std::hash<std::string_view>{}(key.text());
-        const double x = key.real();
-        if (std::isnan(x)) return std::nullopt;
-        if (std::fabs(x) < 0x1p53 && x == std::trunc(x)) {
+    static std::optional<uint32_t> Hash(const RValue& key) {
+        uint64_t bits = 0;
+        if (key.isString()) {
+            bits = std::hash<std::string_view>{}(key.text());
+        } else if (const double x = key.real(); std::isnan(x)) {
+            return std::nullopt;
+        } else if (std::fabs(x) < 0x1p53 && x == std::trunc(x)) {
             const auto whole = static_cast<uint64_t>(static_cast<int64_t>(x));
-            return whole ^ (whole >> 11) ^ (whole >> 23) ^ (whole >> 37);
+            bits = whole ^ (whole >> 11) ^ (whole >> 23) ^ (whole >> 37);
+        } else {
+            bits = std::bit_cast<uint64_t>(x);
+            bits ^= bits >> 33;  // fractions differ in their high bits: mix them down
+            bits *= 0xFF51AFD7ED558CCDull;
+            bits ^= bits >> 33;
         }
-        uint64_t bits = std::bit_cast<uint64_t>(x);
-        bits ^= bits >> 33;  // whole numbers differ in their high bits only: mix them down
-        bits *= 0xFF51AFD7ED558CCDull;
-        return bits ^ (bits >> 33);
+        return static_cast<uint32_t>(bits ^ (bits >> 32));
     }
     void Insert(const BlockedSequence<RMapEntry>& entries, size_t at) const {
+        if (at >= UINT32_MAX) {  // beyond what a slot holds: no index
+            current_ = false;
+            searches_ = 0;
+            return;
+        }
         const RValue& key = entries[at].key;
-        const std::optional<uint64_t> hash = Hash(key);
+        const std::optional<uint32_t> hash = Hash(key);
         if (!hash) return;
         if (2 * (count_ + 1) > slots_.size()) Grow();
         for (size_t i = *hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             Slot& slot = slots_[i];
-            if (slot.at == kNone) {
-                slot = {*hash, at};
+            if (slot.next == 0) {
+                slot = {*hash, static_cast<uint32_t>(at + 1)};
                 ++count_;
                 return;
             }
-            if (slot.hash == *hash && ExactOrder(entries[slot.at].key, key) == 0) return;  // keeps the first
+            if (slot.hash == *hash && ExactOrder(entries[slot.next - 1].key, key) == 0) return;  // keeps the first
         }
     }
     // Twice the slots; the keys are distinct, so each goes to the first free slot.
@@ -379,17 +389,17 @@ private:
         const std::vector<Slot> old =
             std::exchange(slots_, std::vector<Slot>(std::max<size_t>(16, 2 * slots_.size())));
         for (const Slot& slot : old) {
-            if (slot.at == kNone) continue;
+            if (slot.next == 0) continue;
             size_t i = slot.hash & (slots_.size() - 1);
-            while (slots_[i].at != kNone) i = (i + 1) & (slots_.size() - 1);
+            while (slots_[i].next != 0) i = (i + 1) & (slots_.size() - 1);
             slots_[i] = slot;
         }
     }
     void Rebuild(const BlockedSequence<RMapEntry>& entries) const {
         slots_.clear();
         count_ = 0;
-        for (size_t at = 0; at < entries.Size(); ++at) Insert(entries, at);
         current_ = true;
+        for (size_t at = 0; at < entries.Size() && current_; ++at) Insert(entries, at);
     }
 
     // Kept up to date by searches of a const map.

@@ -136,16 +136,27 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
 }
 
 // An array index read in place: a plain real within the bounds.
-[[gnu::always_inline]] inline bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
-    const RValue* value = PeekPlain(ctx, op);
-    if (!value || !value->isReal()) return false;
-    index = RoundToInt(value->real());
+[[gnu::always_inline]] inline bool IndexInBounds(double value, int64_t& index) {
+    index = RoundToInt(value);
     return index >= 0 && index < kArrayDimension;
 }
+
+[[gnu::always_inline]] inline bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
+    const RValue* value = PeekPlain(ctx, op);
+    return value && value->isReal() && IndexInBounds(value->real(), index);
+}
+
+[[gnu::always_inline]] inline bool OperandReal(RContext& ctx, OperandKind kind, int32_t slot, const ROp& operand,
+                                               double& x);
 
 // The row and column of an element of a local at plain indices (row 0 with one index),
 // read in place; false when an index needs the general path.
 bool PeekRowColumn(RContext& ctx, const ROp& op, int64_t& row, int64_t& column) {
+    if (double r = 0, c = 0; op.leftKind != kOperandGeneral) {  // two indices of kinds known when lowering
+        return OperandReal(ctx, op.leftKind, op.left, op.children[1], r) &&
+               OperandReal(ctx, op.rightKind, op.right, op.children[2], c) && IndexInBounds(r, row) &&
+               IndexInBounds(c, column);
+    }
     row = 0;
     if (!PeekIndex(ctx, op.children[1], column)) return false;
     if (op.count < 3) return true;

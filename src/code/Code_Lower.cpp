@@ -166,6 +166,9 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<siz
     const bool counter = node.kind == kNodeAssign && (node.op == kTokAddAssign || node.op == kTokSubAssign);
     if (node.kind == kNodeBinary || counter) {
         Operands(node.children[0], node.children[1], op);
+    } else if (op.localElement && node.count() == 3) {
+        // The operand kinds of an element at two indices are those of its indices.
+        Operands(node.children[1], node.children[2], op);
     }
     for (size_t k = 0; k < node.children.size(); ++k) Place(node.children[k], first + k, ops, firsts);
 }

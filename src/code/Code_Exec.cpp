@@ -409,7 +409,8 @@ int AssignDirect(RContext& ctx, const ROp& op) {
     RValue temp;
     const RValue* value = op.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
     if (!value) {
-        const int status = source.code == kOpCallBuiltin ? Call(ctx, source, temp) : EvaluateExpression(ctx, source, temp);
+        const int status =
+            source.code == kOpCallBuiltin ? Call(ctx, source, temp) : EvaluateExpression(ctx, source, temp);
         if (status != kCompleted) return kFailed;
         value = &temp;
     }

@@ -1,11 +1,10 @@
-// PNG encoding and decoding through the system's PNG library.
+// PNG encoding through the system's PNG library.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace quillon::platform {
 
@@ -14,16 +13,5 @@ namespace quillon::platform {
 // level, and the end chunk. None when the size is not that of a PNG image (each side
 // 1 .. 2^31 - 1) or the pixels do not match it.
 std::optional<std::string> EncodePng(int32_t width, int32_t height, std::span<const uint8_t> rgba);
-
-// A decoded picture: blue, green, red, alpha pixels, rows from the top, no padding.
-struct PngImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> bgra;
-};
-
-// Decodes a PNG file held in memory, of any colour type and depth; none when it is not
-// a readable PNG picture.
-std::optional<PngImage> DecodePng(std::span<const uint8_t> bytes);
 
 }  // namespace quillon::platform

@@ -11,7 +11,7 @@
 #include "graphics/Frame_Probe.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Surface.h"
-#include "platform/Platform_Png.h"
+#include "platform/Platform_Picture.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/Room_Draw.h"
 #include "support/Run_Program.h"
@@ -89,10 +89,10 @@ TEST_F(SurfaceTest, UnknownSurfacesAreReportedAndSavingKeepsTheSurfacesAlpha) {
     EXPECT_NE(Errors().error_last.find("Trying to save surface to empty image file name."), std::string::npos);
     std::ifstream file(png, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    std::optional<platform::PngImage> read = platform::DecodePng(bytes);
-    ASSERT_TRUE(read);
-    const std::vector<uint8_t>& pixels = read->bgra;
-    EXPECT_EQ(read->width, 8);
+    const platform::PictureResult read = platform::DecodePicture(bytes);
+    ASSERT_TRUE(read.picture) << read.error;
+    const std::vector<uint8_t>& pixels = read.picture->frames.front().pixels;
+    EXPECT_EQ(read.picture->width, 8);
     EXPECT_EQ(pixels[2], 255);  // red
     EXPECT_EQ(pixels[3], 128);  // half transparent
 }

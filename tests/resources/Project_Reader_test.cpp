@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "Project_Reader.h"
-#include "platform/Platform_Png.h"
+#include "graphics/Picture_Files.h"
 #include "resources/Resource_Fixture.h"
 #include "resources/Resource_Sections.h"
 
@@ -35,9 +35,7 @@ protected:
                 for (uint8_t b : {uint8_t(x * 10), uint8_t(y * 10), uint8_t(5), uint8_t(x == 0 ? 0 : 255)}) rgba.push_back(b);
             }
         }
-        const std::optional<std::string> png = platform::EncodePng(w, h, rgba);
-        ASSERT_TRUE(png);
-        std::ofstream(dir_ / name, std::ios::binary) << *png;
+        test::WriteBytes((dir_ / name).string(), test::PngFile(w, h, rgba, true));
     }
 
     // A 2 x 1 24-bit BMP: blue then white.

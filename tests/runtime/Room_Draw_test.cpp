@@ -9,7 +9,7 @@
 #include "debug/Code_Error.h"
 #include "graphics/Frame_Probe.h"
 #include "graphics/Graphics_Window.h"
-#include "platform/Platform_Png.h"
+#include "platform/Platform_Picture.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/Room_Main.h"
 #include "support/Run_Program.h"
@@ -173,10 +173,10 @@ TEST_F(RoomDrawTest, ScreenSaveWritesTheFrameAsPngOrBitmap) {
 
     std::ifstream pngFile(png, std::ios::binary);
     const std::vector<uint8_t> pngBytes{std::istreambuf_iterator<char>(pngFile), {}};
-    std::optional<platform::PngImage> read = platform::DecodePng(pngBytes);
-    ASSERT_TRUE(read);
-    TBitmap32 fromPng(read->width, read->height);
-    fromPng.pixels = read->bgra;
+    const platform::PictureResult read = platform::DecodePicture(pngBytes);
+    ASSERT_TRUE(read.picture) << read.error;
+    TBitmap32 fromPng(read.picture->width, read.picture->height);
+    fromPng.pixels = read.picture->frames.front().pixels;
     std::ifstream file(bmp, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     TBitmap32 fromBmp;

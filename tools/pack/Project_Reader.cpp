@@ -11,7 +11,7 @@
 
 #include "graphics/BM32_Bitmap.h"
 #include "graphics/Graphics_Text.h"
-#include "platform/Platform_Png.h"
+#include "platform/Platform_Picture.h"
 #include "writer/Resource_Writer.h"
 
 namespace quillon::pack {
@@ -70,11 +70,11 @@ public:
         const Bytes bytes = ReadFile(relative, where);
         ImageRecord image;
         if (bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, kPngSignature)) {
-            std::optional<platform::PngImage> png = platform::DecodePng(bytes);
-            if (!png) Fail(where, "'" + relative + "' is not a readable PNG picture");
-            image.width = png->width;
-            image.height = png->height;
-            image.pixels = std::move(png->bgra);
+            platform::PictureResult png = platform::DecodePicture(bytes);
+            if (!png.picture) Fail(where, "'" + relative + "' is not a readable PNG picture");
+            image.width = png.picture->width;
+            image.height = png.picture->height;
+            image.pixels = std::move(png.picture->frames.front().pixels);
             return image;
         }
         TBitmap32 bitmap;

@@ -66,15 +66,19 @@ void Blit(TBitmap32& panel, const uint8_t* bgra, int32_t width, int32_t height, 
     }
 }
 
-// The picture stretched to the content rectangle (nearest pixel).
-std::vector<uint8_t> Stretched(const TBitmap32& picture, int32_t width, int32_t height) {
+// The picture stretched to the content rectangle (nearest pixel) over the background
+// colour, where the picture is transparent.
+std::vector<uint8_t> Stretched(const TBitmap32& picture, int32_t width, int32_t height, int64_t background) {
+    const uint8_t under[3] = {uint8_t(background >> 16), uint8_t(background >> 8), uint8_t(background)};
     std::vector<uint8_t> out(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
     for (int32_t y = 0; y < height; ++y) {
         const int32_t sy = int32_t(int64_t(y) * picture.height / height);
         for (int32_t x = 0; x < width; ++x) {
             const int32_t sx = int32_t(int64_t(x) * picture.width / width);
-            std::copy_n(&picture.pixels[(size_t(sy) * size_t(picture.width) + size_t(sx)) * 4], 4,
-                        &out[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+            const uint8_t* in = &picture.pixels[(size_t(sy) * size_t(picture.width) + size_t(sx)) * 4];
+            uint8_t* pixel = &out[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            for (int i = 0; i < 3; ++i) pixel[i] = uint8_t((in[i] * in[3] + under[i] * (255 - in[3]) + 127) / 255);
+            pixel[3] = 255;
         }
     }
     return out;
@@ -113,7 +117,7 @@ bool Render() {
     switch (state.content) {
         case Content::kText: DrawRichText(state.text, state.panel, kInfoTipColour, kTextMargin); break;
         case Content::kPicture: {
-            const std::vector<uint8_t> stretched = Stretched(state.picture, r.width, r.height);
+            const std::vector<uint8_t> stretched = Stretched(state.picture, r.width, r.height, settings.colour);
             Blit(state.panel, stretched.data(), r.width, r.height, r.x, r.y);
             break;
         }
@@ -307,12 +311,17 @@ bool ShowText(const std::string& file, int32_t delay) {
     return true;
 }
 
-bool ShowPicture(const std::string& file, const TBitmap32& picture, int32_t delay) {
+bool ShowImage(const std::string& file, int32_t delay) {
+    const std::filesystem::path path = platform::ResolvePath(file);
+    if (!Exists(path)) return false;
     CloseSplash();
+    TBitmap32 picture;
+    // A picture that does not decode ends the splash at once.
+    if (!picture.LoadFromFile(path.string()) || picture.width <= 0 || picture.height <= 0) return true;
     SplashState& state = State();
     state.content = Content::kPicture;
-    state.picture = picture;
-    if (Begin("Splash image: " + file, picture.width, picture.height, delay)) Display();
+    state.picture = std::move(picture);
+    if (Begin("Splash image: " + file, state.picture.width, state.picture.height, delay)) Display();
     return true;
 }
 

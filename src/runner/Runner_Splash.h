@@ -58,11 +58,12 @@ inline constexpr size_t kMaxVideoNameLength = 126;
 inline constexpr int32_t kCloseButtonSize = 24;
 
 // Each returns false, showing nothing, when its file does not exist (a video's also when
-// its name is 127 characters or longer, or it cannot be decoded). A delay below 1 keeps
-// the splash until it is closed otherwise.
+// its name is 127 characters or longer); a file that cannot be decoded ends the splash
+// at once. A delay below 1 keeps the splash until it is closed otherwise.
 bool ShowVideo(const std::string& file, bool loop);
 bool ShowText(const std::string& file, int32_t delay);
-bool ShowPicture(const std::string& file, const TBitmap32& picture, int32_t delay);
+// A picture that cannot be decoded ends the splash at once.
+bool ShowImage(const std::string& file, int32_t delay);
 // Opens the page in the user's browser; false when that fails.
 bool ShowWeb(const std::string& address, int32_t delay);
 

@@ -222,6 +222,9 @@ void splash_show_video(std::string_view fname, double loop) {
 void splash_show_text(std::string_view fname, int64_t delay) {
     AfterSplash(ShowText(std::string(fname), Int32(delay)), "Text file not found.");
 }
+void splash_show_image(std::string_view fname, int64_t delay) {
+    AfterSplash(ShowImage(std::string(fname), Int32(delay)), "Image file not found.");
+}
 void splash_show_web(std::string_view url, int64_t delay) {
     AfterSplash(ShowWeb(std::string(url), Int32(delay)), "Web page not found.");
 }
@@ -234,6 +237,10 @@ void ChooseSplashWindow(double full) {
 void show_video(std::string_view fname, double full, double loop) {
     ChooseSplashWindow(full);
     splash_show_video(fname, loop != 0);
+}
+void show_image(std::string_view fname, double full, int64_t delay) {
+    ChooseSplashWindow(full);
+    splash_show_image(fname, delay);
 }
 void show_text(std::string_view fname, double full, int64_t backcol, int64_t delay) {
     ChooseSplashWindow(full);
@@ -265,8 +272,10 @@ constexpr FunctionDef kSplashFunctions[] = {
     Def<splash_set_close_button>("splash_set_close_button"),
     Def<splash_show_video>("splash_show_video"),
     Def<splash_show_text>("splash_show_text"),
+    Def<splash_show_image>("splash_show_image"),
     Def<splash_show_web>("splash_show_web"),
     Def<show_video>("show_video"),
+    Def<show_image>("show_image"),
     Def<show_text>("show_text"),
     Def<show_info>("show_info"),
     Def<load_info>("load_info"),

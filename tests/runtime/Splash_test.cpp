@@ -9,10 +9,14 @@
 
 #include "debug/Code_Error.h"
 #include "graphics/Frame_Probe.h"
+#include "graphics/Picture_Files.h"
 #include "graphics/Graphics_Window.h"
 #include "library/Builtin_Test_Util.h"
+#include "platform/Platform.h"
+#include "platform/Platform_Input.h"
 #include "runner/Help_Main.h"
 #include "runner/Runner_Splash.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Game_Fixture.h"
 
 namespace quillon {
@@ -99,6 +103,42 @@ TEST_F(SplashTest, AVideoSplashShowsItsFirstPictureScaledIntoTheFrame) {
     EXPECT_FALSE(Errors().error_occurred);
 }
 
+TEST_F(SplashTest, AnImageSplashFitsThePictureOverTheSplashColour) {
+    // Red, then a transparent pixel: stretched to 200 x 100, the splash colour shows through.
+    const std::string file = folder_.string() + "/two.png";
+    test::WriteBytes(file, test::PngFile(2, 1, {255, 0, 0, 255, 0, 0, 255, 0}, true));
+    Call("splash_set_color", {RValue(65280.0)});
+    Call("splash_set_close_button", {RValue(0.0)});
+    EXPECT_EQ(Printed("show_image", {RValue(file), RValue(0.0), RValue(0.0)}), "Splash image: " + file + "\n");
+    EXPECT_TRUE(SplashSettings().main);
+    EXPECT_FALSE(Errors().error_occurred);
+    EXPECT_EQ(FramePixel(50, 50), test::kRed);
+    EXPECT_EQ(FramePixel(150, 50), test::kLime);
+
+    // A natural-size picture sits in the middle.
+    Call("splash_set_scale", {RValue(1.0)});
+    Call("splash_set_color", {RValue(0.0)});
+    Printed("splash_show_image", {RValue(file), RValue(0.0)});
+    EXPECT_EQ(FramePixel(99, 49), test::kRed);
+    EXPECT_EQ(FramePixel(98, 49), test::kBlack);
+    EXPECT_EQ(FramePixel(99, 50), test::kBlack);
+
+    // A file that is no picture ends the splash without an error.
+    const std::string junk = Write("junk.png", "\x89PNG but not really");
+    EXPECT_EQ(Printed("splash_show_image", {RValue(junk), RValue(0.0)}), "");
+    EXPECT_FALSE(Errors().error_occurred);
+}
+
+TEST_F(SplashTest, F1ShowsTheGameInformationAndTheKeyStaysWithIt) {
+    GameInformation().caption = "Help";
+    platform::ActiveBackend().input->SynthesiseKey(112, true);
+    ProcessMessages();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Game information: Help\n");
+    EXPECT_TRUE(SameValue(Call("keyboard_check", {RValue(112.0)}), RValue(0.0)));
+}
+
 TEST_F(SplashTest, MissingFilesAndOverlongVideoNamesReportTheirErrors) {
     const std::string longName = Write(std::string(130 - (folder_.string().size() + 1), 'v'), "x");
     ASSERT_EQ(longName.size(), 130u);
@@ -111,6 +151,8 @@ TEST_F(SplashTest, MissingFilesAndOverlongVideoNamesReportTheirErrors) {
         {"splash_show_video", {RValue(longName), RValue(0.0)}, "Video file not found (or name too long)."},
         {"show_video", {RValue("missing.avi"), RValue(1.0), RValue(0.0)}, "Video file not found (or name too long)."},
         {"splash_show_text", {RValue("missing.rtf"), RValue(0.0)}, "Text file not found."},
+        {"splash_show_image", {RValue("missing.png"), RValue(0.0)}, "Image file not found."},
+        {"show_image", {RValue("missing.png"), RValue(0.0), RValue(0.0)}, "Image file not found."},
         {"show_text", {RValue("missing.rtf"), RValue(0.0), RValue(0.0), RValue(0.0)}, "Text file not found."},
     };
     for (const auto& c : cases) {

@@ -16,12 +16,29 @@ void PrintLine(std::string_view line) {
     std::fflush(stderr);
 }
 
-// A window drawn by SDL's software renderer, so that it never disturbs the game
-// window's OpenGL context. Its events are taken out of SDL's queue by an event filter
-// before the game's input sees them.
+// Keeps the game window's OpenGL context current across what SDL does with another
+// window, which may make a context of its own current.
+class KeepGlContext {
+public:
+    KeepGlContext() : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
+    ~KeepGlContext() {
+        if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+    }
+    KeepGlContext(const KeepGlContext&) = delete;
+    KeepGlContext& operator=(const KeepGlContext&) = delete;
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
+// A window drawn by SDL's software renderer into the window system's own framebuffer,
+// so that it never disturbs the game window's OpenGL context. Its events are taken out
+// of SDL's queue by an event filter before the game's input sees them.
 class SdlSplashWindow final : public SplashWindow {
 public:
     ~SdlSplashWindow() override {
+        const KeepGlContext keep;
         SDL_SetEventFilter(previousFilter_, previousData_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -30,6 +47,9 @@ public:
     }
 
     bool Open(const SplashWindowStyle& style) {
+        const KeepGlContext keep;
+        // Otherwise SDL backs a software window with an OpenGL texture of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!started_) return false;
         uint32_t flags = SDL_WINDOW_HIDDEN;
@@ -53,6 +73,7 @@ public:
 
     void Show(const std::vector<uint8_t>& bgra, int32_t width, int32_t height) override {
         if (bgra.size() < size_t(width) * size_t(height) * 4 || width <= 0 || height <= 0) return;
+        const KeepGlContext keep;
         if (!texture_ || width != textureW_ || height != textureH_) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);

@@ -1,18 +1,12 @@
 #include "runner/Help_Main.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "graphics/Graphics_RichText.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform.h"
-#include "platform/Platform_Path.h"
 #include "runner/Runner_Splash.h"
 #include "support/Support_Stream.h"
 
@@ -21,7 +15,6 @@ namespace quillon {
 namespace {
 
 constexpr int32_t kTextMargin = 4;
-constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
 struct InformationWindow {
     TPanelHost host;
@@ -85,13 +78,8 @@ bool LoadGameInformation(CStream& stream) {
 }
 
 bool LoadGameInformationFile(const std::string& file) {
-    const std::filesystem::path path = platform::ResolvePath(file);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string text;
+    if (!ReadTextFile(file, text)) return false;
     GameInformation().text = std::move(text);
     return true;
 }
@@ -135,7 +123,7 @@ void ShowGameInformation() {
         return;
     }
     while (window.showing) {
-        std::this_thread::sleep_for(kPumpInterval);
+        RestBetweenLooks();
         Pump();
     }
 }

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "graphics/Graphics_D3D.h"
@@ -17,6 +15,7 @@
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Path.h"
 #include "platform/Platform_Video.h"
+#include "support/Support_Stream.h"
 
 namespace quillon {
 
@@ -193,7 +192,7 @@ void Display() {
             CloseSplash();
             break;
         }
-        std::this_thread::sleep_for(kPumpInterval);
+        RestBetweenLooks();
         Pump();
     }
 }
@@ -235,13 +234,6 @@ bool Begin(const std::string& line, int32_t width, int32_t height, int32_t delay
         CloseSplash();
     }
     return seen && state.showing;
-}
-
-bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -302,7 +294,7 @@ bool ShowVideo(const std::string& file, bool loop) {
 
 bool ShowText(const std::string& file, int32_t delay) {
     std::string bytes;
-    if (!Exists(platform::ResolvePath(file)) || !ReadFile(platform::ResolvePath(file), bytes)) return false;
+    if (!ReadTextFile(file, bytes)) return false;
     CloseSplash();
     SplashState& state = State();
     state.content = Content::kText;
@@ -350,6 +342,20 @@ void CloseSplash() {
     state.close_at = 0;
     state.drawn = false;
 }
+
+bool ReadTextFile(const std::string& file, std::string& text) {
+    const std::filesystem::path path = platform::ResolvePath(file);
+    if (!Exists(path)) return false;
+    try {
+        const std::unique_ptr<CStream> stream = CStream::FromFile(path.string());
+        text.assign(stream->Bytes().begin(), stream->Bytes().end());
+    } catch (const StreamError&) {
+        return false;
+    }
+    return true;
+}
+
+void RestBetweenLooks() { std::this_thread::sleep_for(kPumpInterval); }
 
 void UpdateSplash() {
     if (State().showing) Pump();

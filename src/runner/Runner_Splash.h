@@ -77,6 +77,12 @@ void CloseSplash();
 // Lets a splash window shown without waiting run on: its video, timer and events. Called
 // every step.
 void UpdateSplash();
+// The whole content of a game's file (its name as the game gives it); false when it does
+// not exist or cannot be read.
+bool ReadTextFile(const std::string& file, std::string& text);
+// The pause of a runner window's loop between two looks at its events and clock.
+void RestBetweenLooks();
+
 // Closes any splash and brings the settings back to their start.
 void ResetSplash();
 

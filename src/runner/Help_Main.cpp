@@ -99,7 +99,7 @@ void ShowGameInformation() {
     CloseGameInformation();
     const bool seen = platform::ActiveBackend().splash->CanShow("Game information: " + info.caption);
     if (info.show_in_game_window) {
-        window.host.OpenInGameWindow(info.background_colour);
+        window.host.OpenInGameWindow(info.background_colour, true);
     } else if (seen) {
         platform::SplashWindowStyle style;
         style.caption = info.caption;

@@ -206,7 +206,7 @@ bool Begin(const std::string& line, int32_t width, int32_t height, int32_t delay
     const bool seen = platform::ActiveBackend().splash->CanShow(line);
     const bool sized = width > 0 && height > 0;
     if (settings.main) {
-        state.host.OpenInGameWindow(settings.colour);
+        state.host.OpenInGameWindow(settings.colour, settings.cursor);
         if (sized) state.rect = FitContent(state.host.Width(), state.host.Height(), width, height, settings.scale);
     } else if (seen) {
         RContentRect content;
@@ -368,11 +368,12 @@ void ResetSplash() {
 
 // ---- The host -----------------------------------------------------------------------------
 
-void TPanelHost::OpenInGameWindow(int64_t colour) {
+void TPanelHost::OpenInGameWindow(int64_t colour, bool cursor) {
     Close();
     inGame_ = true;
     rememberedColour_ = WindowState().colour;
     WindowState().colour = int32_t(colour);
+    if (WindowState().form) WindowState().form->SetCursorShown(cursor);
     width_ = DeviceState().device_w;
     height_ = DeviceState().device_h;
 }
@@ -438,7 +439,10 @@ void TPanelHost::Poll(std::vector<platform::InputEvent>& events) {
 }
 
 void TPanelHost::Close() {
-    if (inGame_) WindowState().colour = int32_t(rememberedColour_);
+    if (inGame_) {
+        WindowState().colour = int32_t(rememberedColour_);
+        SetWindowCursor(WindowState().cursor);
+    }
     if (texture_ != 0 && Device()) Device()->FreeTexture(texture_);
     texture_ = 0;
     inGame_ = false;

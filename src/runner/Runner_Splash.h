@@ -94,9 +94,9 @@ public:
     TPanelHost& operator=(const TPanelHost&) = delete;
     ~TPanelHost() { Close(); }
 
-    // The game window: the panel is its frame; the window's colour becomes `colour`
-    // until Close.
-    void OpenInGameWindow(int64_t colour);
+    // The game window: the panel is its frame; the window's colour becomes `colour` and
+    // the mouse pointer is shown or not until Close.
+    void OpenInGameWindow(int64_t colour, bool cursor);
     // A window of its own; false when none could be opened.
     bool OpenWindow(const platform::SplashWindowStyle& style);
     bool IsOpen() const { return inGame_ || window_ != nullptr; }

@@ -40,6 +40,7 @@ public:
     ~SdlSplashWindow() override {
         const KeepGlContext keep;
         SDL_SetEventFilter(previousFilter_, previousData_);
+        if (cursorShown_ >= 0) SDL_ShowCursor(cursorShown_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -65,6 +66,9 @@ public:
         id_ = SDL_GetWindowID(window_);
         SDL_GetEventFilter(&previousFilter_, &previousData_);
         SDL_SetEventFilter(Filter, this);
+        // The pointer is shown or hidden for the whole program: the game window's state
+        // comes back with the close.
+        cursorShown_ = SDL_ShowCursor(SDL_QUERY);
         SDL_ShowCursor(style.cursor ? SDL_ENABLE : SDL_DISABLE);
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
@@ -133,6 +137,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int32_t textureW_ = 0, textureH_ = 0;
     uint32_t id_ = 0;
+    int cursorShown_ = -1;
     SDL_EventFilter previousFilter_ = nullptr;
     void* previousData_ = nullptr;
     std::vector<InputEvent> queued_;

@@ -130,10 +130,6 @@ void ShowGameInformation() {
 
 bool IsShowingInGameWindow() { return Window().showing && Window().host.InGameWindow(); }
 
-void CloseInGameWindow() {
-    if (IsShowingInGameWindow()) CloseGameInformation();
-}
-
 void UpdateGameInformation() {
     if (Window().showing) Pump();
 }

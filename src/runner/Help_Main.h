@@ -45,7 +45,6 @@ platform::WindowRect GameInformationRect(const RGameInformation& info, int32_t s
 // one line to standard error and returns as if closed.
 void ShowGameInformation();
 bool IsShowingInGameWindow();
-void CloseInGameWindow();
 // Lets an information window shown without pausing the game run on. Called every step.
 void UpdateGameInformation();
 // Closes the window.

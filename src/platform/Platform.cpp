@@ -8,6 +8,7 @@
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Mci.h"
 #include "platform/Platform_Process.h"
+#include "platform/Platform_Splash.h"
 #include "platform/Platform_Window.h"
 
 namespace quillon::platform {
@@ -16,7 +17,8 @@ namespace {
 Backend Headless() {
     return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
                    .windows = &HeadlessWindows(), .audio = &NullAudio(),
-                   .input = &HeadlessInput(), .mci = &NoDriveMci()};
+                   .input = &HeadlessInput(), .mci = &NoDriveMci(),
+                   .splash = &HeadlessSplashWindows()};
 }
 
 Backend& Active() {
@@ -46,7 +48,8 @@ void ChooseBackend(bool headless) {
     Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
                        .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
                        .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput(),
-                       .mci = &NoDriveMci()};
+                       .mci = &NoDriveMci(),
+                       .splash = video ? &DesktopSplashWindows() : &HeadlessSplashWindows()};
 }
 
 void SetProcessPriority(int level) {

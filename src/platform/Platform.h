@@ -16,6 +16,7 @@ class WindowSystem;
 class Audio;
 class Input;
 class Mci;
+class SplashWindows;
 
 struct Backend {
     // Steps wait for their time; headless they run back to back.
@@ -29,6 +30,8 @@ struct Backend {
     Input* input = nullptr;
     // MCI command strings (CD audio); Linux has no drive in either backend.
     Mci* mci = nullptr;
+    // The splash and game information windows, and web pages.
+    SplashWindows* splash = nullptr;
 };
 
 // The backend in use; the headless one until ChooseBackend says otherwise.

@@ -12,7 +12,10 @@
 #include "graphics/Graphics_Text.h"
 #include "platform/Message_Box.h"
 #include "resources/Font_Main.h"
+#include "runner/Help_Main.h"
 #include "runner/Run_Score.h"
+#include "runner/Runner_Splash.h"
+#include "runtime/IO_Main.h"
 
 namespace quillon {
 
@@ -182,6 +185,102 @@ constexpr FunctionDef kInteractionFunctions[] = {
     Def<draw_highscore>("draw_highscore"),
 };
 
+// ---- Splash screens and the game information ---------------------------------------------
+
+void splash_set_caption(std::string_view cap) { SplashSettings().caption = cap; }
+void splash_set_fullscreen(double full) { SplashSettings().full_screen = Flag(full); }
+void splash_set_border(double border) { SplashSettings().border = Flag(border); }
+void splash_set_size(int64_t w, int64_t h) {
+    SplashSettings().width = Int32(w);
+    SplashSettings().height = Int32(h);
+}
+void splash_set_position(int64_t x, int64_t y) {
+    SplashSettings().x = Int32(x);
+    SplashSettings().y = Int32(y);
+}
+void splash_set_adapt(double adapt) { SplashSettings().adapt = Flag(adapt); }
+void splash_set_top(double top) { SplashSettings().top = Flag(top); }
+void splash_set_color(int64_t col) { SplashSettings().colour = col; }
+void splash_set_main(double main) { SplashSettings().main = Flag(main); }
+void splash_set_scale(double scale) { SplashSettings().scale = scale; }
+void splash_set_cursor(double vis) { SplashSettings().cursor = Flag(vis); }
+void splash_set_interrupt(double interrupt) { SplashSettings().interrupt = Flag(interrupt); }
+void splash_set_stop_key(double stop) { SplashSettings().stop_key = Flag(stop); }
+void splash_set_stop_mouse(double stop) { SplashSettings().stop_mouse = Flag(stop); }
+void splash_set_close_button(double show) { SplashSettings().close_button = Flag(show); }
+
+// A splash that failed reports it; either way the key or click that ended it stays with
+// the splash.
+void AfterSplash(bool shown, std::string_view failure) {
+    if (!shown) ReportRuntimeError(failure, false);
+    ClearInput();
+}
+
+void splash_show_video(std::string_view fname, double loop) {
+    AfterSplash(ShowVideo(std::string(fname), Flag(loop)), "Video file not found (or name too long).");
+}
+void splash_show_text(std::string_view fname, int64_t delay) {
+    AfterSplash(ShowText(std::string(fname), Int32(delay)), "Text file not found.");
+}
+void splash_show_image(std::string_view fname, int64_t delay) {
+    AfterSplash(ShowImage(std::string(fname), Int32(delay)), "Image file not found.");
+}
+void splash_show_web(std::string_view url, int64_t delay) {
+    AfterSplash(ShowWeb(std::string(url), Int32(delay)), "Web page not found.");
+}
+
+// full != 0: full screen in a window of its own; otherwise inside the game window.
+void ChooseSplashWindow(double full) {
+    SplashSettings().full_screen = full != 0;
+    SplashSettings().main = full == 0;
+}
+void show_video(std::string_view fname, double full, double loop) {
+    ChooseSplashWindow(full);
+    splash_show_video(fname, loop != 0);
+}
+void show_image(std::string_view fname, double full, int64_t delay) {
+    ChooseSplashWindow(full);
+    splash_show_image(fname, delay);
+}
+void show_text(std::string_view fname, double full, int64_t backcol, int64_t delay) {
+    ChooseSplashWindow(full);
+    SplashSettings().colour = backcol;
+    splash_show_text(fname, delay);
+}
+
+void show_info() {
+    ShowGameInformation();
+    ClearInput();
+}
+bool load_info(std::string_view fname) { return LoadGameInformationFile(std::string(fname)); }
+
+constexpr FunctionDef kSplashFunctions[] = {
+    Def<splash_set_caption>("splash_set_caption"),
+    Def<splash_set_fullscreen>("splash_set_fullscreen"),
+    Def<splash_set_border>("splash_set_border"),
+    Def<splash_set_size>("splash_set_size"),
+    Def<splash_set_position>("splash_set_position"),
+    Def<splash_set_adapt>("splash_set_adapt"),
+    Def<splash_set_top>("splash_set_top"),
+    Def<splash_set_color>("splash_set_color"),
+    Def<splash_set_main>("splash_set_main"),
+    Def<splash_set_scale>("splash_set_scale"),
+    Def<splash_set_cursor>("splash_set_cursor"),
+    Def<splash_set_interrupt>("splash_set_interrupt"),
+    Def<splash_set_stop_key>("splash_set_stop_key"),
+    Def<splash_set_stop_mouse>("splash_set_stop_mouse"),
+    Def<splash_set_close_button>("splash_set_close_button"),
+    Def<splash_show_video>("splash_show_video"),
+    Def<splash_show_text>("splash_show_text"),
+    Def<splash_show_image>("splash_show_image"),
+    Def<splash_show_web>("splash_show_web"),
+    Def<show_video>("show_video"),
+    Def<show_image>("show_image"),
+    Def<show_text>("show_text"),
+    Def<show_info>("show_info"),
+    Def<load_info>("load_info"),
+};
+
 }  // namespace
 
 std::string MessageText(const RValue& value) {
@@ -209,5 +308,7 @@ std::optional<int64_t> IntegerAnswer(std::string_view text) {
 }
 
 std::span<const FunctionDef> InteractionFunctions() { return kInteractionFunctions; }
+
+std::span<const FunctionDef> SplashFunctions() { return kSplashFunctions; }
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include "platform/Message_Box.h"
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Clipboard.h"
+#include "platform/Platform_Form.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Window.h"
@@ -15,7 +16,7 @@ namespace {
 Backend Headless() {
     return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
                    .windows = &HeadlessWindows(), .audio = &NullAudio(),
-                   .input = &HeadlessInput()};
+                   .input = &HeadlessInput(), .forms = &HeadlessForms()};
 }
 
 Backend& Active() {
@@ -44,7 +45,8 @@ void ChooseBackend(bool headless) {
     if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
                        .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
-                       .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput()};
+                       .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput(),
+                       .forms = video ? &DesktopForms() : &HeadlessForms()};
 }
 
 void SetProcessPriority(int level) {

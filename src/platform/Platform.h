@@ -15,6 +15,7 @@ class MessageBoxes;
 class WindowSystem;
 class Audio;
 class Input;
+class FormWindows;
 
 struct Backend {
     // Steps wait for their time; headless they run back to back.
@@ -26,6 +27,8 @@ struct Backend {
     Audio* audio = nullptr;
     // Keyboard, mouse, joysticks and the window's close button and focus.
     Input* input = nullptr;
+    // The runner's own windows: loading window, message boxes, high-score table.
+    FormWindows* forms = nullptr;
 };
 
 // The backend in use; the headless one until ChooseBackend says otherwise.

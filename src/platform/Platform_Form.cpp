@@ -28,13 +28,34 @@ Uint32 EventWindow(const SDL_Event& event) {
     }
 }
 
+// Keeps the game window's OpenGL context current across what the runner's windows do:
+// creating or destroying another window must not leave the game drawing into nothing.
+class KeepGlContext {
+public:
+    KeepGlContext() : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
+    ~KeepGlContext() {
+        if (context_ && (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_))
+            SDL_GL_MakeCurrent(window_, context_);
+    }
+    KeepGlContext(const KeepGlContext&) = delete;
+    KeepGlContext& operator=(const KeepGlContext&) = delete;
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
 class SdlForm final : public FormWindow {
 public:
     SdlForm(SDL_Window* window, bool shaped, const FormSpec& spec)
         : window_(window), shaped_(shaped), spec_(spec), id_(SDL_GetWindowID(window)) {}
-    ~SdlForm() override { SDL_DestroyWindow(window_); }
+    ~SdlForm() override {
+        KeepGlContext keep;
+        SDL_DestroyWindow(window_);
+    }
 
     void Show(const std::vector<uint8_t>& bgra) override {
+        KeepGlContext keep;
         if (bgra.size() != size_t(spec_.width) * size_t(spec_.height) * 4) return;
         picture_ = bgra;
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture_.data(), spec_.width, spec_.height, 32,
@@ -108,6 +129,7 @@ public:
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!spec.border) flags |= SDL_WINDOW_BORDERLESS;
         if (spec.stay_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        KeepGlContext keep;
         FormSpec sized = spec;
         sized.width = width;
         sized.height = height;

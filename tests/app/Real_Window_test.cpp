@@ -1,5 +1,6 @@
 // The runner in a real window on an X server (Xvfb): keys that xdotool sends to the
-// window reach the game. Skipped where Xvfb or xdotool is missing (.ci/run installs
+// window reach the game, and the runner's own message boxes and high-score window take
+// theirs. Skipped where Xvfb or xdotool is missing (.ci/run installs
 // both through packages.txt).
 #include <gtest/gtest.h>
 
@@ -40,6 +41,40 @@ wait $game_pid
 cat "$dir/out"
 )";
 
+// The prompts example on Xvfb: its message box, its name prompt, its question and the
+// high-score window's name entry, each answered with keys sent to the window that shows.
+constexpr char kPromptSession[] = R"(
+set -e
+dir=$1; runner=$2; game=$3
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for i in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$dir/display")
+export XDG_DATA_HOME="$dir/data"
+unset SDL_VIDEODRIVER
+echo 'leak:libdbus-1.so' >"$dir/leaks.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$dir/leaks.supp"
+"$runner" --max-steps 600 "$game" >"$dir/out" 2>/dev/null &
+game_pid=$!
+# The next shown window of that name other than the one just answered.
+next() {
+  for i in $(seq 300); do
+    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+      [ "$w" != "$2" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+m1=$(next '^Prompts message$' none); xdotool windowfocus --sync "$m1"; xdotool key Return
+m2=$(next '^Prompts message$' "$m1"); xdotool windowfocus --sync "$m2"; xdotool type Zed; xdotool key Return
+m3=$(next '^Prompts message$' "$m2"); xdotool windowfocus --sync "$m3"; xdotool key Escape
+t=$(next '^Top Ten Players$' none); xdotool windowfocus --sync "$t"; xdotool type Kim; xdotool key Return
+wait $game_pid
+cat "$dir/out"
+)";
+
 bool Installed(const std::string& program) {
     return test::RunProgram("/bin/sh", {"-c", "command -v " + program}).exit_status == 0;
 }
@@ -60,6 +95,21 @@ TEST(RealWindow, KeysSentToTheExampleGameMoveItsInstance) {
     ASSERT_EQ(std::sscanf(run.out.substr(run.out.find("at ")).c_str(), "at %d %d", &x, &y), 2) << run.out;
     EXPECT_GT(x, 170);
     EXPECT_GT(y, 120);
+}
+
+TEST(RealWindow, TheExampleGamesMessageBoxesAndNameEntryAnswerKeys) {
+    if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    test::ScratchFolder folder;
+    const std::string game = (folder.path() / "prompts.exe").string();
+    const auto packed =
+        test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/prompts", "-o", game});
+    ASSERT_EQ(packed.exit_status, 0) << packed.err;
+    const auto run = test::RunProgram("/bin/sh", {"-c", kPromptSession, "session", folder.path().string(),
+                                                  QUILLON_RUNNER_PATH, game}, {}, 120);
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    // The prompt kept what was typed over its selected default; Escape answered the
+    // question with No; the name typed in the table went to the new second place.
+    EXPECT_EQ(run.out, "name Zed\nagain 0\nsecond Kim 300\n");
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include "Fuzz_Support.h"
 #include "Project_Reader.h"
+#include "platform/Platform_Png.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
+#include "writer/Byte_Writer.h"
 #include "writer/Resource_Writer.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +108,34 @@ void IniSeeds(const fs::path& out) {
     WriteSeed(out, "odd", std::string_view("key=outside\n[unclosed\n[]\n=novalue\n[section]\nkey\n"));
 }
 
+// Pictures of each kind: a Windows bitmap and a PNG from the runner's own writers, and
+// a two-frame GIF with a transparent colour written byte by byte.
+void PictureSeeds(const fs::path& out) {
+    std::vector<uint8_t> rgba(3 * 2 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 37);
+    WriteSeed(out, "png", *platform::EncodePng(3, 2, rgba));
+    pack::ByteWriter bmp;
+    bmp.raw("BM", 2);
+    bmp.int32(14 + 40 + 8);
+    bmp.int32(0);
+    bmp.int32(14 + 40);
+    bmp.int32(40);
+    bmp.int32(2);
+    bmp.int32(1);
+    bmp.raw(pack::Bytes{1, 0, 32, 0});
+    for (int i = 0; i < 6; ++i) bmp.int32(0);
+    bmp.raw(pack::Bytes{0, 0, 255, 255, 255, 0, 0, 128});
+    WriteSeed(out, "bmp", bmp.bytes());
+    const pack::Bytes gif = {
+        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255,  // screen, 2 colours
+        0x21, 0xF9, 4, 0x05, 0, 0, 1, 0,                                               // keep, transparent 1
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,                         // frame 1 x 1
+        0x21, 0xF9, 4, 0x08, 0, 0, 0, 0,                                               // restore background
+        0x2C, 1, 0, 0, 0, 1, 0, 1, 0, 0x40, 2, 2, 0x44, 0x01, 0,                      // interlaced frame 1 x 1
+        0x3B};
+    WriteSeed(out, "gif", gif);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +151,7 @@ int main(int argc, char** argv) {
         DataStructureSeeds(out / "ds_read");
         CodeSeeds(out / "compile", out / "execute_string");
         IniSeeds(out / "ini");
+        PictureSeeds(out / "picture");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillon-fuzz-seeds: %s\n", e.what());
         return 1;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(game_file saved_game ds_read compile execute_string ini)
+[ ${#targets[@]} -eq 0 ] && targets=(game_file saved_game ds_read compile execute_string ini picture)
 
 # Absolute paths: the targets work in a scratch folder of their own.
 build=$PWD/build/fuzz

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/Platform_File.h"
+#include "platform/Platform_Picture.h"
 #include "platform/Platform_Png.h"
 #include "support/Support_Stream.h"
 
@@ -19,6 +20,17 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
 uint32_t U16(std::span<const uint8_t> b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
 uint32_t U32(std::span<const uint8_t> b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+
+// The colour a picture is drawn onto when it is loaded from a file.
+constexpr int64_t kPictureBackground = 16777214;
+
+// Images without an alpha channel (no alpha other than 0) become opaque.
+void MakeOpaqueWithoutAlpha(std::vector<uint8_t>& pixels) {
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        if (pixels[i] != 0) return;
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+}
 
 // One colour channel described by a bit mask, scaled to 0..255.
 struct Channel {
@@ -103,7 +115,6 @@ bool TBitmap32::LoadBmp(std::span<const uint8_t> file) {
 
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
     std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-    bool anyAlpha = false;
     for (int64_t row = 0; row < h; ++row) {
         const int64_t y = topDown ? row : h - 1 - row;
         const uint8_t* src = file.data() + dataOffset + size_t(row) * stride;
@@ -123,15 +134,62 @@ bool TBitmap32::LoadBmp(std::span<const uint8_t> file) {
                 dst[0] = blue.Extract(v), dst[1] = green.Extract(v), dst[2] = red.Extract(v);
                 dst[3] = alpha.Extract(v);
             }
-            anyAlpha = anyAlpha || dst[3] != 0;
         }
     }
-    if (!anyAlpha) {
-        for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
-    }
+    MakeOpaqueWithoutAlpha(out);
     width = int32_t(w);
     height = int32_t(h);
     pixels = std::move(out);
+    return true;
+}
+
+TBitmap32 TBitmap32::Canvas(int32_t width, int32_t height, int64_t colour) {
+    TBitmap32 canvas(width, height);
+    for (size_t i = 0; i < canvas.pixels.size(); i += 4) {
+        canvas.pixels[i] = uint8_t(colour >> 16);
+        canvas.pixels[i + 1] = uint8_t(colour >> 8);
+        canvas.pixels[i + 2] = uint8_t(colour);
+    }
+    return canvas;
+}
+
+void TBitmap32::DrawFrame(const platform::PictureFrame& frame, bool pictureAlpha) {
+    const int64_t x0 = std::max<int64_t>(frame.left, 0), y0 = std::max<int64_t>(frame.top, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(frame.left) + frame.width, width);
+    const int64_t y1 = std::min<int64_t>(int64_t(frame.top) + frame.height, height);
+    for (int64_t y = y0; y < y1; ++y) {
+        for (int64_t x = x0; x < x1; ++x) {
+            const uint8_t* src =
+                &frame.pixels[(size_t(y - frame.top) * size_t(frame.width) + size_t(x - frame.left)) * 4];
+            if (frame.transparent && src[3] == 0) continue;
+            uint8_t* dst = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+            dst[3] = pictureAlpha ? src[3] : 0;
+        }
+    }
+}
+
+void TBitmap32::SetFromBitmap(const TBitmap32& bitmap) {
+    *this = bitmap;
+    MakeOpaqueWithoutAlpha(pixels);
+}
+
+bool TBitmap32::LoadFromFile(const std::string& fileName) {
+    std::unique_ptr<CStream> file;
+    try {
+        file = CStream::FromFile(fileName);
+    } catch (const StreamError&) {
+        return false;
+    }
+    const std::vector<uint8_t>& bytes = file->Bytes();
+    // A Windows bitmap covers its whole canvas, so drawing it there changes nothing.
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return LoadBmp(bytes);
+    const platform::PictureResult decoded = platform::DecodePicture(bytes);
+    if (!decoded.picture) return false;
+    const platform::Picture& picture = *decoded.picture;
+    TBitmap32 canvas = Canvas(picture.width, picture.height, kPictureBackground);
+    canvas.DrawFrame(picture.frames.front(), picture.alpha);
+    SetFromBitmap(canvas);
     return true;
 }
 

@@ -10,6 +10,10 @@
 
 namespace quillon {
 
+namespace platform {
+struct PictureFrame;
+}
+
 class CStream;
 
 inline constexpr int32_t kImageRecordVersion = 800;
@@ -25,6 +29,24 @@ public:
     // becomes opaque. Returns false, leaving the image unchanged, for anything it
     // cannot decode.
     bool LoadBmp(std::span<const uint8_t> file);
+
+    // A picture file of any kind the platform reads (Windows bitmap, PNG, JPEG, GIF; the
+    // kind is told by the content): drawn at (0, 0) onto a canvas of its size filled with
+    // the colour 16777214, then set from that canvas (SetFromBitmap); a GIF shows its
+    // first frame. False, leaving the image unchanged, when the file is missing or not a
+    // picture that decodes.
+    bool LoadFromFile(const std::string& fileName);
+
+    // A platform bitmap of width x height: every pixel the script colour `colour`
+    // (0x00BBGGRR) with alpha 0, as a drawing canvas is before anything is drawn on it.
+    static TBitmap32 Canvas(int32_t width, int32_t height, int64_t colour);
+    // Draws a decoded frame onto this canvas at the frame's place, clipped to the canvas.
+    // A transparent frame leaves the canvas where its alpha is 0; the pixels drawn take
+    // the frame's alpha when the picture has an alpha channel, otherwise alpha 0.
+    void DrawFrame(const platform::PictureFrame& frame, bool pictureAlpha);
+    // A copy of a platform bitmap; when no pixel has an alpha other than 0, every alpha
+    // becomes 255 (pictures without an alpha channel are opaque).
+    void SetFromBitmap(const TBitmap32& bitmap);
 
     // Reads the stored image record: int32 version 800, int32 width, int32 height, then,
     // when width x height >= 1, a block of exactly width x height x 4 pixel bytes.

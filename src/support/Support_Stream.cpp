@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <ios>
 #include <iterator>
 
 #include "platform/Platform_File.h"
@@ -34,7 +35,13 @@ int HexDigit(char c) {
 std::unique_ptr<CStream> CStream::FromFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw StreamError("cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // A folder opens like a file, and its first read throws.
+        throw StreamError("cannot read " + path);
+    }
     if (file.bad()) throw StreamError("cannot read " + path);
     return std::make_unique<CStream>(std::move(bytes));
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "graphics/Picture_Files.h"
 #include "support/Support_Stream.h"
 #include "writer/Byte_Writer.h"
 
@@ -126,6 +129,74 @@ TEST(TBitmap32, ReadBitmapSwallowsBadPicturesButNotTruncation) {
     EXPECT_EQ(Pixel(*picture, 0, 0), 0xFF070809u);
     EXPECT_EQ(ReadBitmap(s), nullptr);
     EXPECT_THROW(ReadBitmap(s), StreamError);
+}
+
+// A file in the test's own scratch folder.
+std::string ScratchFile(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "bm32_load";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+// Every kind of picture file loads through the one call; what a picture leaves
+// uncovered (a GIF's transparent colour) shows the loading canvas's colour 16777214, and
+// pictures without alpha become opaque.
+TEST(TBitmap32, LoadFromFileReadsEveryKindByItsContent) {
+    const std::vector<uint8_t> palette = {255, 0, 0, 0, 0, 255};
+    struct Case { const char* name; std::vector<uint8_t> bytes; int width, height; std::vector<uint32_t> expected; };
+    const Case cases[] = {
+        {"bmp", MakeBmp(2, 1, 24, false, {}, {{0, 0, 255, 255, 0, 0}}), 2, 1, {0xFFFF0000, 0xFF0000FF}},
+        {"png with alpha", test::PngFile(2, 1, {255, 0, 0, 255, 0, 0, 255, 64}, true), 2, 1, {0xFFFF0000, 0x400000FF}},
+        {"png fully transparent", test::PngFile(1, 1, {9, 8, 7, 0}, true), 1, 1, {0xFF090807}},
+        {"png without alpha", test::PngFile(2, 1, {255, 0, 0, 0, 0, 255}, false), 2, 1, {0xFFFF0000, 0xFF0000FF}},
+        {"gif with a transparent colour, first frame only",
+         test::GifFile(3, 1, palette, {{1, 0, 2, 1, {0, 1}, 1, -1}, {0, 0, 3, 1, {1, 1, 1}, -1, -1}}), 3, 1,
+         {0xFFFEFFFF, 0xFFFF0000, 0xFFFEFFFF}},
+    };
+    for (const Case& c : cases) {
+        // The name's extension says nothing: the content decides.
+        const std::string file = ScratchFile(std::string("picture_") + std::to_string(&c - cases) + ".dat");
+        test::WriteBytes(file, c.bytes);
+        TBitmap32 b;
+        ASSERT_TRUE(b.LoadFromFile(file)) << c.name;
+        ASSERT_EQ(b.width, c.width) << c.name;
+        ASSERT_EQ(b.height, c.height) << c.name;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(Pixel(b, int(i) % c.width, int(i) / c.width), c.expected[i]) << c.name << " pixel " << i;
+        }
+    }
+    std::vector<uint8_t> rgb(8 * 8 * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i + 1] = 200;
+    const std::string jpeg = ScratchFile("picture.jpg");
+    test::WriteBytes(jpeg, test::JpegFile(8, 8, rgb));
+    TBitmap32 b;
+    ASSERT_TRUE(b.LoadFromFile(jpeg));
+    EXPECT_EQ(Pixel(b, 4, 4) >> 24, 255u);
+    EXPECT_NEAR(int(Pixel(b, 4, 4) >> 8 & 255), 200, 4);
+}
+
+TEST(TBitmap32, LoadFromFileLeavesTheImageWhenTheFileIsMissingOrBad) {
+    const std::vector<uint8_t> png = test::PngFile(4, 4, std::vector<uint8_t>(64, 7), true);
+    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    const Case cases[] = {
+        {"empty file", {}},
+        {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}},
+        {"cut png", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+        {"bitmap header only", {'B', 'M', 0, 0}},
+    };
+    const TBitmap32 before(1, 1);
+    for (const Case& c : cases) {
+        const std::string file = ScratchFile(std::string("bad_") + std::to_string(&c - cases));
+        test::WriteBytes(file, c.bytes);
+        TBitmap32 b = before;
+        EXPECT_FALSE(b.LoadFromFile(file)) << c.name;
+        EXPECT_EQ(b.width, 1) << c.name;
+        EXPECT_EQ(b.pixels, before.pixels) << c.name;
+    }
+    TBitmap32 b = before;
+    EXPECT_FALSE(b.LoadFromFile(ScratchFile("missing.png")));
+    EXPECT_FALSE(b.LoadFromFile(std::filesystem::path(ScratchFile("x")).parent_path().string())) << "a folder";
+    EXPECT_EQ(b.pixels, before.pixels);
 }
 
 }  // namespace

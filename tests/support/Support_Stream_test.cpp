@@ -99,6 +99,12 @@ TEST(CStream, CorruptOrTruncatedZlibThrows) {
     }
 }
 
+// Every way a file cannot be read is the stream's own error, which callers catch.
+TEST(CStream, FromFileOfAMissingFileOrAFolderThrowsStreamError) {
+    EXPECT_THROW(CStream::FromFile(::testing::TempDir() + "no_such_stream_file"), StreamError);
+    EXPECT_THROW(CStream::FromFile(::testing::TempDir()), StreamError);
+}
+
 TEST(CStream, HexForms) {
     CStream s = FromBytes({0x0A, 0xFF});
     EXPECT_EQ(StreamToHex(s), "0AFF");

@@ -10,11 +10,13 @@
 #include "debug/Code_Error.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
+#include "graphics/Graphics_Window.h"
 #include "platform/Message_Box.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Main.h"
 #include "runner/Run_Score.h"
+#include "runner/Support_Dialog.h"
 #include "runner/Support_Message.h"
 #include "runtime/IO_Main.h"
 
@@ -66,23 +68,34 @@ double get_integer(const RValue& str, double def) {
     return double(answer ? IntegerAnswer(*answer).value_or(fallback) : fallback);
 }
 
-double get_color(int64_t defcol) { return double(AfterModal(platform::ChooseColour(defcol)).value_or(-1)); }
+double get_color(int64_t defcol) {
+    return double(AfterModal(platform::ChooseColour(defcol, [&] { return ShowColourForm(defcol); })).value_or(-1));
+}
+
+// Where the desktop has no file dialog, the player types the name.
+std::optional<std::string> FileName(FileKind kind, std::string_view filter, std::string_view start,
+                                    std::string_view caption) {
+    const char* title = kind == FileKind::kOpen ? "Open a file" : kind == FileKind::kSave ? "Save a file" : "Choose a directory";
+    const std::string shown = caption.empty() ? title : std::string(caption);
+    return AfterModal(platform::ChooseFile(kind, filter, start, caption, [&] { return ShowFileNameForm(shown, start); }));
+}
 
 std::string get_open_filename(std::string_view filter, std::string_view fname) {
-    return AfterModal(platform::ChooseFile(FileKind::kOpen, filter, fname, "")).value_or("");
+    return FileName(FileKind::kOpen, filter, fname, "").value_or("");
 }
 std::string get_save_filename(std::string_view filter, std::string_view fname) {
-    return AfterModal(platform::ChooseFile(FileKind::kSave, filter, fname, "")).value_or("");
+    return FileName(FileKind::kSave, filter, fname, "").value_or("");
 }
 std::string get_directory(std::string_view dname) {
-    return AfterModal(platform::ChooseFile(FileKind::kDirectory, "", dname, "")).value_or("");
+    return FileName(FileKind::kDirectory, "", dname, "").value_or("");
 }
 std::string get_directory_alt(std::string_view capt, std::string_view root) {
-    return AfterModal(platform::ChooseFile(FileKind::kDirectory, "", root, capt)).value_or("");
+    return FileName(FileKind::kDirectory, "", root, capt).value_or("");
 }
 
 // Items separated by '|'; an item that is exactly "-" is a separator and has no number.
-double show_menu(std::string_view str, double def) {
+// The desktop's menus open where it places them; the runner's own at (x, y) on the screen.
+double MenuAt(int32_t x, int32_t y, std::string_view str, double def) {
     std::vector<std::string> items;
     size_t start = 0;
     for (size_t i = 0; i <= str.size(); ++i) {
@@ -91,12 +104,20 @@ double show_menu(std::string_view str, double def) {
         if (item != "-") items.emplace_back(item);
         start = i + 1;
     }
-    const std::optional<int> chosen = AfterModal(platform::ChooseMenuItem(items));
+    const std::optional<int> chosen =
+        AfterModal(platform::ChooseMenuItem(items, [&] { return ShowMenuForm(items, x, y); }));
     return chosen && *chosen >= 0 && *chosen < int(items.size()) ? double(*chosen) : def;
 }
 
-// The desktop's menus open where it places them.
-double show_menu_pos(double, double, std::string_view str, double def) { return show_menu(str, def); }
+double show_menu(std::string_view str, double def) {
+    int32_t x = 0, y = 0;
+    if (const platform::Window* window = WindowState().form) window->MousePosition(x, y);
+    return MenuAt(x, y, str, def);
+}
+
+double show_menu_pos(double x, double y, std::string_view str, double def) {
+    return MenuAt(Int32(RoundToInt(x)), Int32(RoundToInt(y)), str, def);
+}
 
 // ---- The message box's look -------------------------------------------------------
 

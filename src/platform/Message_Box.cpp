@@ -34,17 +34,6 @@ std::string LineFeeds(std::string_view text) {
 // The application title shown in the caption of message boxes.
 const char* Caption() { return "Quillon Runner"; }
 
-// The caption without its shortcut marks ("&&" stands for "&").
-std::string WithoutShortcut(std::string_view caption) {
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-        else if (caption[i] == '&') continue;
-        out += caption[i];
-    }
-    return out;
-}
-
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -204,6 +193,16 @@ public:
     Reply<std::string> ChooseFile(FileKind, std::string_view, std::string_view, std::string_view) override { return {}; }
 };
 }  // namespace
+
+std::string WithoutShortcut(std::string_view caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        else if (caption[i] == '&') continue;
+        out += caption[i];
+    }
+    return out;
+}
 
 MessageBoxes& DesktopMessageBoxes() {
     static SdlMessageBoxes boxes;

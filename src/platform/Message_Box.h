@@ -43,6 +43,9 @@ public:
                                           std::string_view caption) = 0;
 };
 
+// A button's caption as shown: each "&" marks the letter after it ("&&" is a plain "&").
+std::string WithoutShortcut(std::string_view caption);
+
 // SDL's message boxes, and the headless ones that show nothing.
 MessageBoxes& DesktopMessageBoxes();
 MessageBoxes& HeadlessMessageBoxes();

@@ -149,21 +149,15 @@ RFormRect TScoreForm::RowRect(int32_t rank) {
 
 platform::FormSpec TScoreForm::Spec() const {
     const RScoreSettings& settings = ScoreSettings();
-    platform::FormSpec spec;
-    spec.caption = settings.caption;
-    spec.border = settings.border;
-    spec.stay_on_top = true;
-    spec.width = kScoreFormWidth;
-    spec.height = kScoreFormHeight;
-    return spec;
+    return {.caption = settings.caption, .border = settings.border, .stay_on_top = true, .x = -1, .y = -1,
+            .width = kScoreFormWidth, .height = kScoreFormHeight, .opacity = 255, .transparent_colour = std::nullopt};
 }
 
 void ShowScores(int32_t candidate, const TBitmap32* background) {
     RScoreTable table = LoadScoreTable();
     const int32_t rank = InsertScore(table, "", candidate);
     TScoreForm form(table, rank, background);
-    if (ShowModalForm(form.Spec(), [&] { return form.Draw(); },
-                      [&](const platform::InputEvent& event) { return form.Handle(event); })) {
+    if (ShowForm(form)) {
         if (rank >= 0) {
             table[size_t(rank)].name = form.Typed();
             SaveScoreTable(table);

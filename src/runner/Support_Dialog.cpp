@@ -153,15 +153,13 @@ platform::FormSpec TColourForm::Spec() const {
 
 platform::MessageBoxes::Reply<int> ShowMenuForm(const std::vector<std::string>& items, int32_t x, int32_t y) {
     TMenuForm form(items, x, y);
-    const bool shown = ShowModalForm(form.Spec(), [&] { return form.Draw(); },
-                                     [&](const platform::InputEvent& e) { return form.Handle(e); });
+    const bool shown = ShowForm(form);
     return Shown(shown, form.Choice());
 }
 
 platform::MessageBoxes::Reply<int64_t> ShowColourForm(int64_t initial) {
     TColourForm form(initial);
-    const bool shown = ShowModalForm(form.Spec(), [&] { return form.Draw(); },
-                                     [&](const platform::InputEvent& e) { return form.Handle(e); });
+    const bool shown = ShowForm(form);
     return Shown(shown, form.Choice());
 }
 
@@ -169,8 +167,7 @@ platform::MessageBoxes::Reply<std::string> ShowFileNameForm(std::string_view tit
     int32_t w = 0, h = 0;
     platform::ActiveBackend().forms->ScreenSize(w, h);
     TMessageForm form(title, {"OK", "Cancel", ""}, true, start, w, h);
-    const bool shown = ShowModalForm(form.Spec(), [&] { return form.Draw(); },
-                                     [&](const platform::InputEvent& e) { return form.Handle(e); });
+    const bool shown = ShowForm(form);
     return Shown(shown, form.Answer() == 1 ? std::optional<std::string>(form.InputText()) : std::nullopt);
 }
 

@@ -47,17 +47,6 @@ const std::array<TBitmap32, 3>& DefaultButtons() {
     return pictures;
 }
 
-// The caption as shown: each "&" marks the next letter ("&&" is a plain "&").
-std::string ShownCaption(std::string_view caption) {
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-        else if (caption[i] == '&') continue;
-        out += caption[i];
-    }
-    return out;
-}
-
 RCanvasFont FontOf(const RMessageFont& font) { return MakeCanvasFont(font.name, font.size, font.style, font.colour); }
 
 }  // namespace
@@ -212,7 +201,7 @@ TBitmap32 TMessageForm::Draw() const {
         const TBitmap32& picture = pictures[size_t(state)];
         DrawPictureStretched(canvas, picture, r.left, r.top, r.width, r.height,
                              masked ? BottomLeftColour(picture) : std::nullopt);
-        const std::string caption = ShownCaption(captions_[size_t(i)]);
+        const std::string caption = platform::WithoutShortcut(captions_[size_t(i)]);
         const int32_t w = LineWidth(fonts_->button.Text(), caption);
         DrawCanvasLine(canvas, fonts_->button, r.left + (r.width - w) / 2,
                        r.top + (r.height - fonts_->button.LineHeight()) / 2, caption,
@@ -222,15 +211,9 @@ TBitmap32 TMessageForm::Draw() const {
 }
 
 platform::FormSpec TMessageForm::Spec() const {
-    platform::FormSpec spec;
-    spec.caption = settings_.caption;
-    spec.border = settings_.show_caption;
-    spec.stay_on_top = true;
-    spec.x = left_;
-    spec.y = top_;
-    spec.width = width_;
-    spec.height = height_;
-    spec.opacity = settings_.alpha;
+    platform::FormSpec spec{.caption = settings_.caption, .border = settings_.show_caption, .stay_on_top = true,
+                            .x = left_, .y = top_, .width = width_, .height = height_, .opacity = settings_.alpha,
+                            .transparent_colour = std::nullopt};
     bool see_through = false;
     if (settings_.background) {
         const std::optional<int64_t> colour = BottomLeftColour(*settings_.background, &see_through);
@@ -265,12 +248,6 @@ bool ShowModalForm(const platform::FormSpec& spec, const std::function<TBitmap32
 
 namespace {
 
-// The box shown in a window; false when none could be shown.
-bool RunMessageForm(TMessageForm& form) {
-    return ShowModalForm(form.Spec(), [&] { return form.Draw(); },
-                         [&](const platform::InputEvent& event) { return form.Handle(event); });
-}
-
 void ScreenSize(int32_t& width, int32_t& height) { platform::ActiveBackend().forms->ScreenSize(width, height); }
 
 }  // namespace
@@ -279,7 +256,7 @@ int32_t ShowMessageBox(std::string_view text, const std::array<std::string, 3>& 
     int32_t w = 0, h = 0;
     ScreenSize(w, h);
     TMessageForm form(text, captions, false, "", w, h);
-    if (RunMessageForm(form)) return form.Answer();
+    if (ShowForm(form)) return form.Answer();
     return platform::ChooseButton(text, captions);
 }
 
@@ -287,7 +264,7 @@ std::optional<std::string> AskString(std::string_view text, std::string_view ini
     int32_t w = 0, h = 0;
     ScreenSize(w, h);
     TMessageForm form(text, {"OK", "", ""}, true, initial, w, h);
-    if (RunMessageForm(form)) return form.InputText();
+    if (ShowForm(form)) return form.InputText();
     return platform::AskString(text, initial);
 }
 

@@ -103,6 +103,13 @@ private:
 bool ShowModalForm(const platform::FormSpec& spec, const std::function<TBitmap32()>& draw,
                    const std::function<bool(const platform::InputEvent&)>& handle);
 
+// Shows a form (a class with Spec, Draw and Handle) until it closes.
+template <class Form>
+bool ShowForm(Form& form) {
+    return ShowModalForm(form.Spec(), [&] { return form.Draw(); },
+                         [&](const platform::InputEvent& event) { return form.Handle(event); });
+}
+
 // The box with up to three buttons (an empty caption has none): the button chosen
 // (1 ... 3) or 0 when the box was closed otherwise.
 int32_t ShowMessageBox(std::string_view text, const std::array<std::string, 3>& captions);

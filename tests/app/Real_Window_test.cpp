@@ -11,10 +11,9 @@
 namespace quillon {
 namespace {
 
-// Starts Xvfb on a free display, plays the game there, holds Right for half a second,
-// taps Down, ends the game with Escape, and prints what the game printed. The step
-// limit only guards against a game that never sees the keys.
-constexpr char kSession[] = R"(
+// Starts Xvfb on a free display for the session that follows: arguments are a scratch
+// folder, the runner and the game.
+constexpr char kXvfb[] = R"(
 set -e
 dir=$1; runner=$2; game=$3
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
@@ -27,6 +26,12 @@ unset SDL_VIDEODRIVER
 # sanitizer build would report as the runner's leak; only that library is exempt.
 echo 'leak:libdbus-1.so' >"$dir/leaks.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$dir/leaks.supp"
+)";
+
+// Plays the game there, holds Right for half a second, taps Down, ends the game with
+// Escape, and prints what the game printed. The step limit only guards against a game
+// that never sees the keys.
+constexpr char kSession[] = R"(
 "$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
 game_pid=$!
 w=$(timeout 15 xdotool search --sync --name '^Arrows$' | head -1)
@@ -44,17 +49,7 @@ cat "$dir/out"
 // The prompts example on Xvfb: its message box, its name prompt, its question and the
 // high-score window's name entry, each answered with keys sent to the window that shows.
 constexpr char kPromptSession[] = R"(
-set -e
-dir=$1; runner=$2; game=$3
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for i in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$dir/display")
 export XDG_DATA_HOME="$dir/data"
-unset SDL_VIDEODRIVER
-echo 'leak:libdbus-1.so' >"$dir/leaks.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$dir/leaks.supp"
 "$runner" --max-steps 600 "$game" >"$dir/out" 2>/dev/null &
 game_pid=$!
 # The next shown window of that name other than the one just answered.
@@ -86,7 +81,7 @@ TEST(RealWindow, KeysSentToTheExampleGameMoveItsInstance) {
     const auto packed =
         test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/arrows", "-o", game});
     ASSERT_EQ(packed.exit_status, 0) << packed.err;
-    const auto run = test::RunProgram("/bin/sh", {"-c", kSession, "session", folder.path().string(),
+    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kXvfb) + kSession, "session", folder.path().string(),
                                                   QUILLON_RUNNER_PATH, game}, {}, 60);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     // Right, then Down, pressed in that order; the ball ends right of and below its start.
@@ -104,7 +99,7 @@ TEST(RealWindow, TheExampleGamesMessageBoxesAndNameEntryAnswerKeys) {
     const auto packed =
         test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/prompts", "-o", game});
     ASSERT_EQ(packed.exit_status, 0) << packed.err;
-    const auto run = test::RunProgram("/bin/sh", {"-c", kPromptSession, "session", folder.path().string(),
+    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kXvfb) + kPromptSession, "session", folder.path().string(),
                                                   QUILLON_RUNNER_PATH, game}, {}, 120);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     // The prompt kept what was typed over its selected default; Escape answered the

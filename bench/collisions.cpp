@@ -45,7 +45,7 @@ void AllPairsScan() {
         const size_t countI = lists->Exact(i).size(), countC = lists->Exact(c).size();
         for (size_t a = 0; a < countI && a < lists->Exact(i).size(); ++a) {
             CInstance* p = lists->Exact(i)[a];
-            if (p->destroyed) continue;
+            if (p->core.destroyed) continue;
             for (size_t b = i == c ? a : 0; b < countC && b < lists->Exact(c).size(); ++b) {
                 HandleCollisionPair(p, lists->Exact(c)[b]);
             }

@@ -6,7 +6,6 @@
 #include "code/Code_Function.h"
 #include "code/Code_Phase2.h"
 #include "code/Code_Variable.h"
-#include "code/Event_Action.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Class.h"
 #include "debug/Code_Error.h"
@@ -76,11 +75,14 @@ void RegisterBuiltins() {
     }
     SetRandomDraw(RandomDraw);
     if (BuiltinVariables().empty()) {
-        RegisterBuiltinVariables();
-        RegisterInstanceVariables();
+        // The game-wide variables the language does not handle itself, then the
+        // per-instance ones.
+        RegisterBuiltinVariables({RoomVariables(), RoomDrawVariables(), InputVariables(), LoopVariables()});
+        AddBuiltinVariables(InstanceVariables());
     }
     RegisterBuiltinConstants();
     InstallErrorSink();
+    InstallInstanceAccess();
     RegisterStores();
 }
 
@@ -107,7 +109,8 @@ void RegisterStores() {
     // After the globals and instances, which keep their variables by these names' ids.
     AddStore(ResetScope::kAll, ResetUserVariables);
     AddStore(ResetScope::kAll, ClearScripts);
-    AddStore(ResetScope::kAll, ResetCompiledCode);
+    AddStore(ResetScope::kAll, ResetCompiledScripts);
+    AddStore(ResetScope::kAll, ResetTriggerConditions);
     AddStore(ResetScope::kAll, ResetEventTables);
     AddStore(ResetScope::kAll, ClearExtensionFunctions);
     AddStore(ResetScope::kAll, [] { SetResourceNameFinder(nullptr); });

@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "code/Code_Constant.h"
-#include "code/Event_Action.h"
 #include "debug/Code_Error.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Message_Box.h"

@@ -1,11 +1,12 @@
 #include "code/Code_Constant.h"
 
 #include <charconv>
+#include <memory>
 #include <ostream>
 
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
-#include "runtime/Instance_Class.h"
+#include "code/Code_Variable.h"
 
 namespace quillon {
 
@@ -160,9 +161,9 @@ bool DefineGameConstants(const std::vector<std::pair<std::string, std::string>>&
             return false;
         }
         CCode code(valueText, true);
-        CInstance blank;
+        const std::unique_ptr<CInstance, void (*)(CInstance*)> blank(Instances().create(), Instances().release);
         RValue value;
-        if (!Compile(code) || !ExecuteCodeValue(&blank, &blank, code, value)) {
+        if (!Compile(code) || !ExecuteCodeValue(blank.get(), blank.get(), code, value)) {
             message = "Value for constant " + std::string(name) + "  is not valid.";
             return false;
         }

@@ -12,7 +12,6 @@
 #include "debug/Code_Error.h"
 #include "platform/Platform_Process.h"
 #include "runner/Option_Main.h"
-#include "runtime/Instance_Class.h"
 
 namespace quillon {
 
@@ -126,7 +125,7 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
         }
         case kOpSelf: {
             if (op.scope == kScopeUnspecified && IsMarkedGlobal(op.op)) return nullptr;
-            const RVariable* variable = ctx.self->locals.Find(op.op, op.hint);
+            const RVariable* variable = Core(ctx.self).locals.Find(op.op, op.hint);
             return variable ? &variable->value : nullptr;
         }
         case kOpArgument:
@@ -274,7 +273,7 @@ struct Direct {
     }
     if (op.kind == kNodeFixedVariable && op.op >= kFirstUserVariable &&
         (op.scope == kScopeSelf || (op.scope == kScopeUnspecified && !IsMarkedGlobal(op.op)))) {
-        CVariableList& list = ctx.self->locals;
+        CVariableList& list = Core(ctx.self).locals;
         return {true, create ? &list.FindOrAdd(op.op, op.hint) : list.Find(op.op, op.hint)};
     }
     return {false, nullptr};
@@ -638,17 +637,17 @@ int With(RContext& ctx, const ROp& op, RValue& result) {
     } else if (v == kScopeLocal) {
         return Fail(ctx, designator.pos, "Cannot use local in with statement.");
     } else if (v >= kFirstInstanceId) {
-        if (CInstance* instance = FindInstanceById(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)), true)) {
+        if (CInstance* instance = Instances().find(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)), true)) {
             runFor(instance);
         }
     } else if (v == kScopeAll || v >= 0) {
         // Instances created by the body are not visited.
-        const std::vector<CInstance*>& list = RoomInstances();
+        const std::vector<CInstance*>& list = Instances().list();
         const size_t count = list.size();
         for (size_t i = 0; i < count && i < list.size(); ++i) {
             CInstance* instance = list[i];
-            if (instance->destroyed) continue;
-            if (v != kScopeAll && !InstanceInFamily(*instance, static_cast<int32_t>(v))) continue;
+            if (Core(instance).destroyed) continue;
+            if (v != kScopeAll && !Instances().inFamily(*instance, static_cast<int32_t>(v))) continue;
             if (!runFor(instance)) break;
         }
     }

@@ -7,7 +7,6 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
 #include "code/Variable_Class.h"
-#include "runtime/Instance_Class.h"
 
 namespace quillon {
 
@@ -26,7 +25,25 @@ UserNames& Users() {
     static UserNames users;
     return users;
 }
+
+std::vector<CInstance*>& NoInstances() {
+    static std::vector<CInstance*> none;
+    none.clear();
+    return none;
+}
+
+RInstanceAccess access_{
+    [](int32_t, bool) -> CInstance* { return nullptr; },
+    NoInstances,
+    [](const CInstance&, int32_t) { return false; },
+    []() -> CInstance* { return nullptr; },
+    [](CInstance*) {},
+};
 }  // namespace
+
+void SetInstanceAccess(const RInstanceAccess& access) { access_ = access; }
+
+const RInstanceAccess& Instances() { return access_; }
 
 void AddBuiltinVariable(std::string_view name, VariableGetter getter, VariableSetter setter,
                         bool settable) {
@@ -36,6 +53,10 @@ void AddBuiltinVariable(std::string_view name, VariableGetter getter, VariableSe
     }
     if (FindBuiltinVariable(cut) >= 0) throw std::logic_error("duplicate built-in variable " + cut);
     Builtins().push_back(RBuiltinVariable{std::move(cut), getter, setter, settable});
+}
+
+void AddBuiltinVariables(std::span<const VariableDef> table) {
+    for (const VariableDef& def : table) AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
 }
 
 int FindBuiltinVariable(std::string_view name) {
@@ -76,14 +97,14 @@ std::string VariableName(int32_t id) {
 void ResetUserVariables() { Users() = UserNames{}; }
 
 bool ReadInstanceVariable(CInstance* instance, int32_t id, int64_t index, RValue& out) {
-    if (id >= kFirstUserVariable) return instance->locals.GetValue(id, index, out);
+    if (id >= kFirstUserVariable) return Core(instance).locals.GetValue(id, index, out);
     const RBuiltinVariable* builtin = BuiltinVariableAt(id);
     return builtin && builtin->getter(instance, index, out);
 }
 
 bool WriteInstanceVariable(CInstance* instance, int32_t id, int64_t index, const RValue& value) {
     if (id >= kFirstUserVariable) {
-        instance->locals.SetValue(id, index, value);
+        Core(instance).locals.SetValue(id, index, value);
         return true;
     }
     const RBuiltinVariable* builtin = BuiltinVariableAt(id);
@@ -110,7 +131,7 @@ RVariable* LocalVariable(RContext& context, int32_t id, bool create) {
 }
 
 CInstance* InstanceWithId(int64_t scope, bool forRead) {
-    return scope > INT32_MAX ? nullptr : FindInstanceById(static_cast<int32_t>(scope), forRead);
+    return scope > INT32_MAX ? nullptr : Instances().find(static_cast<int32_t>(scope), forRead);
 }
 }  // namespace
 
@@ -133,9 +154,9 @@ bool ReadInScope(RContext& context, int64_t scope, int32_t id, int64_t index, RV
         return instance && ReadInstanceVariable(instance, id, index, out);
     }
     if (scope != kScopeAll && scope < 0) return false;
-    for (CInstance* instance : RoomInstances()) {
-        if (instance->destroyed) continue;
-        if (scope == kScopeAll || InstanceInFamily(*instance, static_cast<int32_t>(scope))) {
+    for (CInstance* instance : Instances().list()) {
+        if (Core(instance).destroyed) continue;
+        if (scope == kScopeAll || Instances().inFamily(*instance, static_cast<int32_t>(scope))) {
             return ReadInstanceVariable(instance, id, index, out);
         }
     }
@@ -153,13 +174,13 @@ bool WriteInScope(RContext& context, int64_t scope, int32_t id, int64_t index, c
     }
     if (scope >= kFirstInstanceId) {
         CInstance* instance = InstanceWithId(scope, false);
-        return !instance || instance->destroyed || WriteInstanceVariable(instance, id, index, value);
+        return !instance || Core(instance).destroyed || WriteInstanceVariable(instance, id, index, value);
     }
     if (scope != kScopeAll && scope < 0) return false;
     bool result = true;
-    for (CInstance* instance : RoomInstances()) {
-        if (instance->destroyed) continue;
-        if (scope == kScopeAll || InstanceInFamily(*instance, static_cast<int32_t>(scope))) {
+    for (CInstance* instance : Instances().list()) {
+        if (Core(instance).destroyed) continue;
+        if (scope == kScopeAll || Instances().inFamily(*instance, static_cast<int32_t>(scope))) {
             result = WriteInstanceVariable(instance, id, index, value);
         }
     }

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "code/RValue.h"
+#include "code/Variable_Class.h"
 
 namespace quillon {
 
@@ -23,6 +25,14 @@ struct RContext;
 // game-wide variables) and the flat array index.
 using VariableGetter = bool (*)(CInstance* instance, int64_t index, RValue& out);
 using VariableSetter = bool (*)(CInstance* instance, int64_t index, const RValue& value);
+
+// A registration entry of a built-in variable; each owner of such variables gives a
+// table of them.
+struct VariableDef {
+    std::string_view name;
+    VariableGetter getter;
+    VariableSetter setter;  // null: read-only
+};
 
 struct RBuiltinVariable {
     std::string name;  // at most 64 bytes
@@ -47,6 +57,8 @@ constexpr int32_t kFirstInstanceId = 100000;
 // which are programming errors found at start-up.
 void AddBuiltinVariable(std::string_view name, VariableGetter getter, VariableSetter setter,
                         bool settable);
+// Appends every entry of a table, in order; read-only when the setter is null.
+void AddBuiltinVariables(std::span<const VariableDef> table);
 int FindBuiltinVariable(std::string_view name);  // id or -1
 const RBuiltinVariable* BuiltinVariableAt(int32_t id);
 const std::vector<RBuiltinVariable>& BuiltinVariables();
@@ -56,6 +68,35 @@ int32_t VariableId(std::string_view name);
 std::string VariableName(int32_t id);
 // Forgets every user variable name; the next new name gets the first user id again.
 void ResetUserVariables();
+
+// What the language keeps in every instance: its own variables, and whether it is
+// destroyed (it stays in the room's list until the purge, and scopes pass over it).
+// The runtime's CInstance holds this as its first member, `core`, and is a
+// standard-layout class, so a pointer to an instance is also a pointer to its core;
+// the language reads it without knowing the rest of the instance, at no cost.
+struct RInstanceCore {
+    CVariableList locals;
+    bool destroyed = false;
+};
+
+inline RInstanceCore& Core(CInstance* instance) { return *reinterpret_cast<RInstanceCore*>(instance); }
+
+// What the language asks of the running game: the instances that `with`, `obj.x` and
+// `(id).x` reach, and a blank instance to evaluate the game's constants with. The
+// runtime installs it at start-up; until then there are no instances.
+struct RInstanceAccess {
+    // The instance with this id, or null; reads also pass over a destroyed one.
+    CInstance* (*find)(int32_t id, bool forRead);
+    // The current room's active instances in creation order.
+    std::vector<CInstance*>& (*list)();
+    // True when the instance's object is `objectIndex` or has it as an ancestor.
+    bool (*inFamily)(const CInstance& instance, int32_t objectIndex);
+    // A new blank instance, and its release; null when there is no runtime.
+    CInstance* (*create)();
+    void (*release)(CInstance* instance);
+};
+void SetInstanceAccess(const RInstanceAccess& access);
+const RInstanceAccess& Instances();
 
 // Variable access in a scope (-1 self, -2 other, -3 all, -4 noone, -5 global, -6
 // unspecified, -7 local, an object index or an instance id). A failed read is an

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -13,10 +14,6 @@
 #include "platform/Platform_Process.h"
 #include "runner/Option_Main.h"
 #include "runner/Temp_Directory.h"
-#include "runtime/IO_Main.h"
-#include "runtime/Instance_Class.h"
-#include "runtime/Room_Draw.h"
-#include "runtime/Room_Main.h"
 
 namespace quillon {
 
@@ -27,46 +24,6 @@ RGameState& GameState() {
 
 namespace {
 constexpr double kVersion = 800;
-
-template <auto Field>
-bool GetGame(CInstance*, int64_t, RValue& out) {
-    LoadVariable(GameState().*Field, out);
-    return true;
-}
-
-template <auto Field>
-bool SetGame(CInstance*, int64_t, const RValue& value) {
-    StoreVariable(GameState().*Field, value);
-    return true;
-}
-
-// Input variables take only values in their range; others are ignored.
-template <auto Field, int32_t Low, int32_t High>
-bool SetGameInRange(CInstance*, int64_t, const RValue& value) {
-    const int64_t v = RoundToInt(value.real());
-    if (v >= Low && v <= High) GameState().*Field = int32_t(v);
-    return true;
-}
-
-bool SetLastChar(CInstance*, int64_t, const RValue& value) {
-    const std::string text = value.textCopy();
-    if (!text.empty()) GameState().keyboard_lastchar = text.substr(0, 1);
-    return true;
-}
-
-template <int Axis>
-bool GetMouse(CInstance*, int64_t, RValue& out) {
-    double position[2] = {0, 0};
-    MouseRoomPosition(position[0], position[1]);
-    out = position[Axis];
-    return true;
-}
-
-bool SetShowScore(CInstance*, int64_t, const RValue& value) {
-    StoreVariable(GameState().show_score, value);
-    GameState().show_score_assigned = true;
-    return true;
-}
 
 bool GetArgumentRelative(CInstance*, int64_t, RValue& out) {
     out = ArgumentRelative() ? 1.0 : 0.0;
@@ -113,19 +70,6 @@ bool GetProgramDirectory(CInstance*, int64_t, RValue& out) {
 
 bool GetTempDirectory(CInstance*, int64_t, RValue& out) {
     out = RValue(TempDirectory().string());
-    return true;
-}
-
-bool GetInstanceCount(CInstance*, int64_t, RValue& out) {
-    out = static_cast<double>(RoomInstances().size());
-    return true;
-}
-
-bool GetInstanceId(CInstance*, int64_t index, RValue& out) {
-    const std::vector<CInstance*>& list = RoomInstances();
-    out = index >= 0 && static_cast<size_t>(index) < list.size()
-              ? static_cast<double>(list[static_cast<size_t>(index)]->id)
-              : -4.0;  // noone
     return true;
 }
 
@@ -183,12 +127,9 @@ bool GetVersion(CInstance*, int64_t, RValue& out) {
     return true;
 }
 
-struct VariableDef {
-    std::string_view name;
-    VariableGetter getter;
-    VariableSetter setter;  // null: read-only
-};
-
+// The game-wide variables in their fixed order. The language's own have their handlers
+// here; the others (rooms, views, input, the main loop) are only named, and take the
+// handlers their owners give at registration.
 const VariableDef kBuiltinVariables[] = {
     {"argument_relative", GetArgumentRelative, nullptr},
     {"argument", GetArgumentIndexed, SetArgumentIndexed},
@@ -208,75 +149,75 @@ const VariableDef kBuiltinVariables[] = {
     {"argument13", GetArgument<13>, SetArgument<13>},
     {"argument14", GetArgument<14>, SetArgument<14>},
     {"argument15", GetArgument<15>, SetArgument<15>},
-    {"room", GetRoom, SetRoom},
-    {"room_first", GetRoomFirst, nullptr},
-    {"room_last", GetRoomLast, nullptr},
-    {"transition_kind", GetGame<&RGameState::transition_kind>, SetGame<&RGameState::transition_kind>},
-    {"transition_steps", GetGame<&RGameState::transition_steps>, SetTransitionSteps},
-    {"score", GetGame<&RGameState::score>, SetGame<&RGameState::score>},
-    {"lives", GetGame<&RGameState::lives>, SetLives},
-    {"health", GetGame<&RGameState::health>, SetHealth},
+    {"room", nullptr, nullptr},
+    {"room_first", nullptr, nullptr},
+    {"room_last", nullptr, nullptr},
+    {"transition_kind", nullptr, nullptr},
+    {"transition_steps", nullptr, nullptr},
+    {"score", nullptr, nullptr},
+    {"lives", nullptr, nullptr},
+    {"health", nullptr, nullptr},
     {"game_id", GetGame<&RGameState::game_id>, nullptr},
     {"working_directory", GetWorkingDirectory, nullptr},
     {"temp_directory", GetTempDirectory, nullptr},
     {"program_directory", GetProgramDirectory, nullptr},
-    {"instance_count", GetInstanceCount, nullptr},
-    {"instance_id", GetInstanceId, nullptr},
-    {"room_width", GetRoomWidth, nullptr},
-    {"room_height", GetRoomHeight, nullptr},
-    {"room_caption", GetRoomCaption, SetRoomCaption},
-    {"room_speed", GetRoomSpeed, SetRoomSpeed},
-    {"room_persistent", GetRoomPersistent, SetRoomPersistent},
-    {"background_color", GetRoomVariable<&CRoom::background_colour>, SetRoomVariable<&CRoom::background_colour>},
-    {"background_showcolor", GetRoomVariable<&CRoom::show_background_colour>, SetRoomVariable<&CRoom::show_background_colour>},
-    {"background_visible", GetLayerVariable<&CRoom::backgrounds, &CBack::visible>, SetLayerVariable<&CRoom::backgrounds, &CBack::visible>},
-    {"background_foreground", GetLayerVariable<&CRoom::backgrounds, &CBack::foreground>, SetLayerVariable<&CRoom::backgrounds, &CBack::foreground>},
-    {"background_index", GetLayerVariable<&CRoom::backgrounds, &CBack::background_index>, SetLayerVariable<&CRoom::backgrounds, &CBack::background_index>},
-    {"background_x", GetLayerVariable<&CRoom::backgrounds, &CBack::x>, SetLayerVariable<&CRoom::backgrounds, &CBack::x>},
-    {"background_y", GetLayerVariable<&CRoom::backgrounds, &CBack::y>, SetLayerVariable<&CRoom::backgrounds, &CBack::y>},
-    {"background_width", GetBackgroundSize<true>, nullptr},
-    {"background_height", GetBackgroundSize<false>, nullptr},
-    {"background_htiled", GetLayerVariable<&CRoom::backgrounds, &CBack::tile_horizontally>, SetLayerVariable<&CRoom::backgrounds, &CBack::tile_horizontally>},
-    {"background_vtiled", GetLayerVariable<&CRoom::backgrounds, &CBack::tile_vertically>, SetLayerVariable<&CRoom::backgrounds, &CBack::tile_vertically>},
-    {"background_xscale", GetLayerVariable<&CRoom::backgrounds, &CBack::xscale>, SetLayerVariable<&CRoom::backgrounds, &CBack::xscale>},
-    {"background_yscale", GetLayerVariable<&CRoom::backgrounds, &CBack::yscale>, SetLayerVariable<&CRoom::backgrounds, &CBack::yscale>},
-    {"background_hspeed", GetLayerVariable<&CRoom::backgrounds, &CBack::hspeed>, SetLayerVariable<&CRoom::backgrounds, &CBack::hspeed>},
-    {"background_vspeed", GetLayerVariable<&CRoom::backgrounds, &CBack::vspeed>, SetLayerVariable<&CRoom::backgrounds, &CBack::vspeed>},
-    {"background_blend", GetLayerVariable<&CRoom::backgrounds, &CBack::blend_colour>, SetLayerVariable<&CRoom::backgrounds, &CBack::blend_colour>},
-    {"background_alpha", GetLayerVariable<&CRoom::backgrounds, &CBack::alpha>, SetLayerVariable<&CRoom::backgrounds, &CBack::alpha>},
-    {"view_enabled", GetRoomVariable<&CRoom::views_enabled>, SetRoomVariable<&CRoom::views_enabled>},
-    {"view_current", GetGame<&RGameState::view_current>, nullptr},
-    {"view_visible", GetLayerVariable<&CRoom::views, &CView::visible>, SetLayerVariable<&CRoom::views, &CView::visible>},
-    {"view_xview", GetLayerVariable<&CRoom::views, &CView::view_x>, SetLayerVariable<&CRoom::views, &CView::view_x>},
-    {"view_yview", GetLayerVariable<&CRoom::views, &CView::view_y>, SetLayerVariable<&CRoom::views, &CView::view_y>},
-    {"view_wview", GetLayerVariable<&CRoom::views, &CView::view_width>, SetLayerVariable<&CRoom::views, &CView::view_width>},
-    {"view_hview", GetLayerVariable<&CRoom::views, &CView::view_height>, SetLayerVariable<&CRoom::views, &CView::view_height>},
-    {"view_xport", GetLayerVariable<&CRoom::views, &CView::port_x>, SetLayerVariable<&CRoom::views, &CView::port_x>},
-    {"view_yport", GetLayerVariable<&CRoom::views, &CView::port_y>, SetLayerVariable<&CRoom::views, &CView::port_y>},
-    {"view_wport", GetLayerVariable<&CRoom::views, &CView::port_width>, SetLayerVariable<&CRoom::views, &CView::port_width>},
-    {"view_hport", GetLayerVariable<&CRoom::views, &CView::port_height>, SetLayerVariable<&CRoom::views, &CView::port_height>},
-    {"view_angle", GetLayerVariable<&CRoom::views, &CView::angle>, SetLayerVariable<&CRoom::views, &CView::angle>},
-    {"view_hborder", GetLayerVariable<&CRoom::views, &CView::horizontal_border>, SetLayerVariable<&CRoom::views, &CView::horizontal_border>},
-    {"view_vborder", GetLayerVariable<&CRoom::views, &CView::vertical_border>, SetLayerVariable<&CRoom::views, &CView::vertical_border>},
-    {"view_hspeed", GetLayerVariable<&CRoom::views, &CView::horizontal_speed>, SetLayerVariable<&CRoom::views, &CView::horizontal_speed>},
-    {"view_vspeed", GetLayerVariable<&CRoom::views, &CView::vertical_speed>, SetLayerVariable<&CRoom::views, &CView::vertical_speed>},
-    {"view_object", GetLayerVariable<&CRoom::views, &CView::followed_object>, SetLayerVariable<&CRoom::views, &CView::followed_object>},
-    {"mouse_x", GetMouse<0>, nullptr},
-    {"mouse_y", GetMouse<1>, nullptr},
-    {"mouse_button", GetGame<&RGameState::mouse_button>, SetGameInRange<&RGameState::mouse_button, 1, 3>},
-    {"mouse_lastbutton", GetGame<&RGameState::mouse_lastbutton>, SetGameInRange<&RGameState::mouse_lastbutton, 1, 3>},
-    {"keyboard_key", GetGame<&RGameState::keyboard_key>, SetGameInRange<&RGameState::keyboard_key, 0, 255>},
-    {"keyboard_lastkey", GetGame<&RGameState::keyboard_lastkey>, SetGameInRange<&RGameState::keyboard_lastkey, 0, 255>},
-    {"keyboard_lastchar", GetGame<&RGameState::keyboard_lastchar>, SetLastChar},
-    {"keyboard_string", GetGame<&RGameState::keyboard_string>, SetGame<&RGameState::keyboard_string>},
-    {"cursor_sprite", GetGame<&RGameState::cursor_sprite>, SetGame<&RGameState::cursor_sprite>},
-    {"show_score", GetGame<&RGameState::show_score>, SetShowScore},
-    {"show_lives", GetGame<&RGameState::show_lives>, SetGame<&RGameState::show_lives>},
-    {"show_health", GetGame<&RGameState::show_health>, SetGame<&RGameState::show_health>},
-    {"caption_score", GetGame<&RGameState::caption_score>, SetGame<&RGameState::caption_score>},
-    {"caption_lives", GetGame<&RGameState::caption_lives>, SetGame<&RGameState::caption_lives>},
-    {"caption_health", GetGame<&RGameState::caption_health>, SetGame<&RGameState::caption_health>},
-    {"fps", GetGame<&RGameState::fps>, nullptr},
+    {"instance_count", nullptr, nullptr},
+    {"instance_id", nullptr, nullptr},
+    {"room_width", nullptr, nullptr},
+    {"room_height", nullptr, nullptr},
+    {"room_caption", nullptr, nullptr},
+    {"room_speed", nullptr, nullptr},
+    {"room_persistent", nullptr, nullptr},
+    {"background_color", nullptr, nullptr},
+    {"background_showcolor", nullptr, nullptr},
+    {"background_visible", nullptr, nullptr},
+    {"background_foreground", nullptr, nullptr},
+    {"background_index", nullptr, nullptr},
+    {"background_x", nullptr, nullptr},
+    {"background_y", nullptr, nullptr},
+    {"background_width", nullptr, nullptr},
+    {"background_height", nullptr, nullptr},
+    {"background_htiled", nullptr, nullptr},
+    {"background_vtiled", nullptr, nullptr},
+    {"background_xscale", nullptr, nullptr},
+    {"background_yscale", nullptr, nullptr},
+    {"background_hspeed", nullptr, nullptr},
+    {"background_vspeed", nullptr, nullptr},
+    {"background_blend", nullptr, nullptr},
+    {"background_alpha", nullptr, nullptr},
+    {"view_enabled", nullptr, nullptr},
+    {"view_current", nullptr, nullptr},
+    {"view_visible", nullptr, nullptr},
+    {"view_xview", nullptr, nullptr},
+    {"view_yview", nullptr, nullptr},
+    {"view_wview", nullptr, nullptr},
+    {"view_hview", nullptr, nullptr},
+    {"view_xport", nullptr, nullptr},
+    {"view_yport", nullptr, nullptr},
+    {"view_wport", nullptr, nullptr},
+    {"view_hport", nullptr, nullptr},
+    {"view_angle", nullptr, nullptr},
+    {"view_hborder", nullptr, nullptr},
+    {"view_vborder", nullptr, nullptr},
+    {"view_hspeed", nullptr, nullptr},
+    {"view_vspeed", nullptr, nullptr},
+    {"view_object", nullptr, nullptr},
+    {"mouse_x", nullptr, nullptr},
+    {"mouse_y", nullptr, nullptr},
+    {"mouse_button", nullptr, nullptr},
+    {"mouse_lastbutton", nullptr, nullptr},
+    {"keyboard_key", nullptr, nullptr},
+    {"keyboard_lastkey", nullptr, nullptr},
+    {"keyboard_lastchar", nullptr, nullptr},
+    {"keyboard_string", nullptr, nullptr},
+    {"cursor_sprite", nullptr, nullptr},
+    {"show_score", nullptr, nullptr},
+    {"show_lives", nullptr, nullptr},
+    {"show_health", nullptr, nullptr},
+    {"caption_score", nullptr, nullptr},
+    {"caption_lives", nullptr, nullptr},
+    {"caption_health", nullptr, nullptr},
+    {"fps", nullptr, nullptr},
     {"current_time", GetCurrentTime, nullptr},
     {"current_year", GetClock<Clock::kYear>, nullptr},
     {"current_month", GetClock<Clock::kMonth>, nullptr},
@@ -285,10 +226,10 @@ const VariableDef kBuiltinVariables[] = {
     {"current_hour", GetClock<Clock::kHour>, nullptr},
     {"current_minute", GetClock<Clock::kMinute>, nullptr},
     {"current_second", GetClock<Clock::kSecond>, nullptr},
-    {"event_type", GetGame<&RGameState::event_type>, nullptr},
-    {"event_number", GetGame<&RGameState::event_number>, nullptr},
-    {"event_object", GetGame<&RGameState::event_object>, nullptr},
-    {"event_action", GetGame<&RGameState::event_action>, nullptr},
+    {"event_type", nullptr, nullptr},
+    {"event_number", nullptr, nullptr},
+    {"event_object", nullptr, nullptr},
+    {"event_action", nullptr, nullptr},
     {"secure_mode", GetSecureMode, nullptr},
     {"debug_mode", GetGame<&RGameState::debug_mode>, nullptr},
     {"error_occurred", GetErrorOccurred, SetErrorOccurred},
@@ -297,10 +238,24 @@ const VariableDef kBuiltinVariables[] = {
 };
 }  // namespace
 
-void RegisterBuiltinVariables() {
+void RegisterBuiltinVariables(std::initializer_list<std::span<const VariableDef>> owners) {
+    size_t given = 0;
+    for (std::span<const VariableDef> table : owners) given += table.size();
+    size_t taken = 0;
     for (const VariableDef& def : kBuiltinVariables) {
-        AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
+        const VariableDef* chosen = def.getter ? &def : nullptr;
+        for (std::span<const VariableDef> table : owners) {
+            for (const VariableDef& owned : table) {
+                if (owned.name != def.name) continue;
+                if (chosen) throw std::logic_error("two handlers for built-in variable " + std::string(def.name));
+                chosen = &owned;
+                ++taken;
+            }
+        }
+        if (!chosen) throw std::logic_error("no handler for built-in variable " + std::string(def.name));
+        AddBuiltinVariable(chosen->name, chosen->getter, chosen->setter, chosen->setter != nullptr);
     }
+    if (taken != given) throw std::logic_error("a handler names no game-wide built-in variable");
 }
 
 }  // namespace quillon

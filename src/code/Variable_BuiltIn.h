@@ -2,18 +2,22 @@
 //
 // Game-wide variables that belong to rooms, views, backgrounds, input and the main
 // loop are plain fields of RGameState until their owners take them over; the language's
-// own ones (arguments, directories, clock, census, error state) are computed here.
-// Per-instance variables and the room variables are registered by the runtime
-// (Instance_Class, Room_Main), which keeps their coupled fields in step.
+// own ones (arguments, directories, clock, error state) are computed here. The handlers
+// of the others, and of the per-instance variables, are the runtime's (Room_Main,
+// Room_Draw, IO_Main, Run_Main, Instance_Class), which keeps their coupled fields in
+// step; the list in app/Builtin_Tables hands them to the registration.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <type_traits>
 
+#include "code/Code_Variable.h"
 #include "code/RValue.h"
 
 namespace quillon {
@@ -56,13 +60,29 @@ void StoreVariable(T& field, const RValue& value) {
     else field = static_cast<T>(std::clamp<int64_t>(RoundToInt(value.real()), INT32_MIN, INT32_MAX));
 }
 
+// Handlers of a plain RGameState field.
+template <auto Field>
+bool GetGame(CInstance*, int64_t, RValue& out) {
+    LoadVariable(GameState().*Field, out);
+    return true;
+}
+
+template <auto Field>
+bool SetGame(CInstance*, int64_t, const RValue& value) {
+    StoreVariable(GameState().*Field, value);
+    return true;
+}
+
 // Layer arrays (backgrounds, views): an index outside the eight layers addresses layer 0.
 inline size_t LayerIndex(int64_t index) {
     return index >= 0 && index < kLayerCount ? static_cast<size_t>(index) : 0;
 }
 
-// Registers the 104 game-wide built-in variables; RegisterBuiltins (app/Builtin_Tables)
-// calls it once, before the runtime's per-instance ones.
-void RegisterBuiltinVariables();
+// Registers the 104 game-wide built-in variables in their fixed order, those the
+// language does not handle itself with the handlers of the tables `owners` give.
+// RegisterBuiltins (app/Builtin_Tables) calls it once, before the runtime's
+// per-instance ones. Throws std::logic_error when a variable has no handler or two, or
+// a handler names no game-wide variable: programming errors found at start-up.
+void RegisterBuiltinVariables(std::initializer_list<std::span<const VariableDef>> owners);
 
 }  // namespace quillon

@@ -46,7 +46,7 @@ public:
     CVariableList() = default;
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
-    virtual ~CVariableList() = default;
+    ~CVariableList() = default;
 
     void Clear() { items_.clear(); }
     void Assign(const CVariableList& source);

@@ -1,8 +1,12 @@
 #include "resources/Action_Class.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "code/Code_Function.h"
+#include "code/Code_Main.h"
+#include "debug/Code_Error.h"
 #include "resources/Extension_Main.h"
 #include "resources/Resource_List.h"
 #include "resources/Script_Main.h"
@@ -65,6 +69,58 @@ bool CAction::Read(CStream& stream, const CFunctionBinder& binder) {
     function_index = binder.Bind(functionName);
     if (execution == kExecuteFunction && function_index == -1) {
         ShowLoadMessage("Failed to locate action function " + functionName);
+    }
+    return true;
+}
+
+std::shared_ptr<CCode> CompileOrReport(const std::string& text, bool expression, const std::string& header) {
+    auto code = std::make_shared<CCode>(text, expression);
+    if (Compile(*code)) return code;
+    const std::string message = header + "\r" + Errors().text;
+    ClearErrorFlag();
+    ShowError(message, true);
+    return nullptr;
+}
+
+bool CAction::Compile() {
+    CAction& action = *this;
+    if (action.kind == kActionVariable) {
+        action.code = action.argument_texts[0] + (action.relative ? " += " : " = ") + action.argument_texts[1];
+        action.kind = kActionNormal;
+        action.argument_count = 0;
+    } else if (action.kind == kActionCode) {
+        action.code = action.argument_texts[0];
+        action.kind = kActionNormal;
+        action.argument_count = 0;
+    }
+    if (action.execution == kExecuteCode) {
+        action.compiled_code = CompileOrReport(action.code, false, "COMPILATION ERROR in code action");
+        if (!action.compiled_code) return false;
+    }
+    action.code.clear();
+    for (std::shared_ptr<CCode>& code : action.argument_code) code.reset();
+    for (int i = 0; i < action.argument_count; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        int32_t& kind = action.argument_kinds[at];
+        std::string& text = action.argument_texts[at];
+        if (kind == kArgumentStringOrExpression) {
+            kind = !text.empty() && (text[0] == '"' || text[0] == '\'') ? kArgumentExpression : kArgumentText;
+        }
+        if (kind == kArgumentText || kind == kArgumentLongText) {
+            action.argument_values[at] = RValue(text);
+            kind = kArgumentConstant;
+        } else {
+            kind = kArgumentExpression;
+            std::shared_ptr<CCode> code = CompileOrReport(text, true, "COMPILATION ERROR in argument " + std::to_string(i));
+            if (!code) return false;
+            if (code->kind == CCode::kConstant) {
+                action.argument_values[at] = code->constant;
+                kind = kArgumentConstant;
+            } else {
+                action.argument_code[at] = std::move(code);
+            }
+        }
+        text.clear();
     }
     return true;
 }

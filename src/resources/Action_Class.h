@@ -1,6 +1,7 @@
 // CAction: one action of an event or time-line moment: a call of a function with its
 // arguments, or a piece of code. Reading binds the action to its function by name;
-// the texts of code and arguments stay until the compile step of start-up.
+// the texts of code and arguments stay until the compile step of start-up, which
+// turns them into the compiled code and argument values that running reads (RAction).
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "code/Event_Action.h"
 #include "code/RValue.h"
 
 namespace quillon {
@@ -18,7 +20,6 @@ class CCode;
 class CStream;
 
 inline constexpr int32_t kActionRecordVersion = 440;
-inline constexpr int kMaxActionArguments = 8;
 
 enum ActionKind : int32_t {
     kActionNormal = 0,
@@ -30,8 +31,6 @@ enum ActionKind : int32_t {
     kActionVariable = 6,
     kActionCode = 7,
 };
-
-enum ActionExecution : int32_t { kExecuteNothing = 0, kExecuteFunction = 1, kExecuteCode = 2 };
 
 // Finds the function an action names: a script of that name first (100000 + index),
 // then an extension function (500000 + id), then a built-in function (its position in
@@ -49,34 +48,34 @@ private:
     std::unordered_map<std::string, int32_t> builtins_;
 };
 
-class CAction {
+// The fields that running reads (execution, function index, arguments, relative,
+// not, the compiled code) are those of RAction.
+class CAction : public RAction {
 public:
     int32_t library_id = 0;
     int32_t action_id = 0;
     int32_t kind = kActionNormal;
-    bool use_relative = false;
     bool question = false;
     bool use_applies_to = false;
-    int32_t execution = kExecuteNothing;
-    int32_t function_index = -1;
     std::string code;
-    int32_t argument_count = 0;  // 0..8
-    std::array<int32_t, kMaxActionArguments> argument_kinds{};
     int32_t applies_to = -1;     // -1 self, -2 other, otherwise an object index
-    bool relative = false;
     std::array<std::string, kMaxActionArguments> argument_texts;
-    std::array<RValue, kMaxActionArguments> argument_values;
-    bool is_not = false;         // the question's answer is negated
-    // The compiled code (execution 2) and argument expressions, made by the compile
-    // step of start-up; shared so that events stay copyable.
-    std::shared_ptr<CCode> compiled_code;
-    std::array<std::shared_ptr<CCode>, kMaxActionArguments> argument_code;
 
     // The record (version 440), then the binding. An action that calls a function
     // (execution 1) whose name binds to nothing shows "Failed to locate action
     // function " + name at once and stays as it is. Kinds and texts beyond the eight
     // an action holds are read and dropped; the argument count is kept within 0..8.
     bool Read(CStream& stream, const CFunctionBinder& binder);
+
+    // Variable and code actions become code; the code is compiled as a program, and
+    // each argument becomes a constant or a compiled expression. Reports the fatal
+    // error ("COMPILATION ERROR in code action", "COMPILATION ERROR in argument N")
+    // and gives false at the first failure.
+    bool Compile();
 };
+
+// Compiles `text` into a new code; on failure reports header + CR + the located
+// message as a fatal error and gives null.
+std::shared_ptr<CCode> CompileOrReport(const std::string& text, bool expression, const std::string& header);
 
 }  // namespace quillon

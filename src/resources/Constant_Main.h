@@ -21,4 +21,8 @@ std::vector<RGameConstant>& GameConstants();
 // Version 800, a count, then that many (name, value) string pairs, not compressed.
 bool LoadConstantSection(CStream& stream);
 
+// Lets code name resources (objects, sprites, ..., rooms, trigger constants) as
+// constants holding their index; done before the game's constants are defined.
+void InstallResourceNameFinder();
+
 }  // namespace quillon

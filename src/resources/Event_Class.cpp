@@ -115,4 +115,11 @@ std::string EventName(int32_t type, int32_t number) {
     }
 }
 
+bool CEvent::Compile() {
+    for (CAction& action : actions) {
+        if (!action.Compile()) return false;
+    }
+    return true;
+}
+
 }  // namespace quillon

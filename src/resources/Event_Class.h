@@ -19,6 +19,8 @@ public:
     // The record (version 400). Another version leaves the event empty and reads
     // nothing more; the enclosing reader goes on. False only for a bad action record.
     bool Read(CStream& stream, const CFunctionBinder& binder);
+    // Compiles every action in order; false at the first failure.
+    bool Compile();
 };
 
 // The name of an event: "Create Event", " Step Event" (a normal step has a leading

@@ -25,4 +25,15 @@ bool IsDescendantOf(int32_t object, int32_t ancestor) {
     return false;
 }
 
+bool CompileObjects() {
+    return ForEachExisting(Objects(), [](int32_t, CObject& object) {
+        for (std::vector<CEvent>& events : object.events) {
+            for (CEvent& event : events) {
+                if (!event.Compile()) return false;
+            }
+        }
+        return true;
+    });
+}
+
 }  // namespace quillon

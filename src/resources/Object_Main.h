@@ -20,4 +20,7 @@ bool LoadObjectSection(CStream& stream);
 // objects.
 bool IsDescendantOf(int32_t object, int32_t ancestor);
 
+// Compiles the actions of every event of every object; false at the first failure.
+bool CompileObjects();
+
 }  // namespace quillon

@@ -111,4 +111,14 @@ bool LoadWrappedSection(CStream& stream, CResourceList<T>& list, int32_t version
     return LoadWrappedSection(stream, list, version, [](T& item, CStream& block) { return item.Read(block); });
 }
 
+// Calls each(index, item) for every existing resource in index order; false as soon as
+// one call gives false.
+template <class T, class Each>
+bool ForEachExisting(CResourceList<T>& list, Each each) {
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        if (T* item = list.Get(i); item && !each(i, *item)) return false;
+    }
+    return true;
+}
+
 }  // namespace quillon

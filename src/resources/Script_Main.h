@@ -22,4 +22,11 @@ bool LoadScriptSection(CStream& stream);
 // Version 500, a count, then that many strings.
 bool LoadLibraryInitCode(CStream& stream);
 
+// Compiles every script as a program, each joining the function name space first so
+// that scripts can call each other ("COMPILATION ERROR in Script: " + name on
+// failure, a fatal error); false at the first failure. The compiled codes stay here.
+bool CompileScripts();
+// Forgets the compiled scripts, as before any game was prepared.
+void ResetCompiledScripts();
+
 }  // namespace quillon

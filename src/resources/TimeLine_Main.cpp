@@ -13,4 +13,13 @@ bool LoadTimeLineSection(CStream& stream) {
                               [&binder](CTimeLine& line, CStream& block) { return line.Read(block, binder); });
 }
 
+bool CompileTimeLines() {
+    return ForEachExisting(TimeLines(), [](int32_t, CTimeLine& timeLine) {
+        for (CTimeLine::Moment& moment : timeLine.moments) {
+            if (!moment.event.Compile()) return false;
+        }
+        return true;
+    });
+}
+
 }  // namespace quillon

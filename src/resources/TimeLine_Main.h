@@ -14,4 +14,7 @@ CResourceList<CTimeLine>& TimeLines();
 // packages must be loaded first: actions bind to them.
 bool LoadTimeLineSection(CStream& stream);
 
+// Compiles the actions of every moment of every time line; false at the first failure.
+bool CompileTimeLines();
+
 }  // namespace quillon

@@ -1,6 +1,9 @@
 #include "resources/Trigger_Main.h"
 
 #include <memory>
+#include <vector>
+
+#include "resources/Action_Class.h"
 
 namespace quillon {
 
@@ -41,5 +44,31 @@ int32_t FindTriggerByConstantName(std::string_view name) {
     }
     return -1;
 }
+
+namespace {
+std::vector<std::shared_ptr<CCode>>& Conditions() {
+    static std::vector<std::shared_ptr<CCode>> conditions;
+    return conditions;
+}
+}  // namespace
+
+bool CompileTriggers() {
+    std::vector<std::shared_ptr<CCode>>& conditions = Conditions();
+    conditions.assign(static_cast<size_t>(Triggers().Count()), nullptr);
+    return ForEachExisting(Triggers(), [&conditions](int32_t i, CTrigger& trigger) {
+        std::shared_ptr<CCode> code =
+            CompileOrReport(trigger.condition, false, "COMPILATION ERROR in condition of trigger " + trigger.name);
+        conditions[static_cast<size_t>(i)] = code;
+        return code != nullptr;
+    });
+}
+
+const CCode* TriggerCondition(int32_t index) {
+    const std::vector<std::shared_ptr<CCode>>& conditions = Conditions();
+    return index >= 0 && static_cast<size_t>(index) < conditions.size() ? conditions[static_cast<size_t>(index)].get()
+                                                                         : nullptr;
+}
+
+void ResetTriggerConditions() { Conditions().clear(); }
 
 }  // namespace quillon

@@ -9,6 +9,8 @@
 
 namespace quillon {
 
+class CCode;
+
 inline constexpr int32_t kTriggerSectionVersion = 800;
 
 CResourceList<CTrigger>& Triggers();
@@ -21,5 +23,13 @@ bool LoadTriggerSection(CStream& stream);
 std::string TriggerName(int32_t index);
 // The first existing trigger whose constant name equals the name exactly, or -1.
 int32_t FindTriggerByConstantName(std::string_view name);
+
+// Compiles every trigger's condition ("COMPILATION ERROR in condition of trigger " +
+// name on failure, a fatal error); false at the first failure.
+bool CompileTriggers();
+// The compiled condition of a trigger, or null (no trigger or nothing compiled).
+const CCode* TriggerCondition(int32_t index);
+// Forgets the compiled conditions, as before any game was prepared.
+void ResetTriggerConditions();
 
 }  // namespace quillon

@@ -182,7 +182,7 @@ private:
         } else {
             for (CInstance* instance : DesignatedInstances(self_, other_, target)) {
                 if (ChangePending()) break;
-                if (!instance->destroyed) run(instance, other_);
+                if (!instance->core.destroyed) run(instance, other_);
             }
         }
     }
@@ -314,7 +314,7 @@ void ForEachInstance(const std::function<void(CInstance*)>& each) {
     for (size_t i = 0; i < count; ++i) {
         const std::vector<CInstance*>& list = RoomInstances();
         if (i >= list.size()) break;
-        if (!list[i]->destroyed) each(list[i]);
+        if (!list[i]->core.destroyed) each(list[i]);
     }
 }
 
@@ -326,7 +326,7 @@ void ForEachInTable(int32_t type, int32_t number, const std::function<void(CInst
         for (size_t i = 0; i < count; ++i) {
             const std::vector<CInstance*>& exact = lists->Exact(object);
             if (i >= exact.size()) break;
-            if (!exact[i]->destroyed) each(exact[i]);
+            if (!exact[i]->core.destroyed) each(exact[i]);
         }
     }
 }
@@ -341,7 +341,7 @@ void RunEventActions(const CEvent& event, CInstance* self, CInstance* other, int
 std::vector<CInstance*> DesignatedInstances(CInstance* self, CInstance* other, int64_t designator) {
     std::vector<CInstance*> found;
     auto add = [&found](CInstance* instance) {
-        if (instance && !instance->destroyed) found.push_back(instance);
+        if (instance && !instance->core.destroyed) found.push_back(instance);
     };
     if (designator == kScopeSelf) {
         add(self);

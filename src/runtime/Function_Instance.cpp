@@ -118,7 +118,7 @@ void instance_copy(CInstance* self, CInstance*, int, RValue* args, RValue& resul
 
 void Destroy(CInstance* instance) {
     PerformEvent(instance, instance, ev_destroy, 0);
-    instance->destroyed = true;
+    instance->core.destroyed = true;
 }
 
 void instance_destroy(CInstance* self, CInstance*, int, RValue*, RValue&) { Destroy(self); }
@@ -138,7 +138,7 @@ void ChangeInstance(CInstance* self, int32_t object, bool perform) {
     CInstance* changed = lists->AddInstanceKeepingId(self->id, object, self->x, self->y);
     changed->CopyFrom(*self);
     changed->SetObject(object);
-    self->destroyed = true;
+    self->core.destroyed = true;
     if (perform) PerformEvent(changed, changed, ev_create, 0);
 }
 
@@ -158,7 +158,7 @@ std::vector<CInstance*> InstancesAt(double x, double y) {
 
 void position_destroy(CInstance*, CInstance*, int, RValue* args, RValue&) {
     for (CInstance* instance : InstancesAt(args[0].real(), args[1].real())) {
-        if (!instance->destroyed) Destroy(instance);
+        if (!instance->core.destroyed) Destroy(instance);
     }
 }
 
@@ -166,7 +166,7 @@ void position_change(CInstance*, CInstance*, int, RValue* args, RValue&) {
     const int32_t object = Int(args[2]);
     if (!ChangeableInto(object)) return;
     for (CInstance* instance : InstancesAt(args[0].real(), args[1].real())) {
-        if (!instance->destroyed) ChangeInstance(instance, object, Yes(args[3]));
+        if (!instance->core.destroyed) ChangeInstance(instance, object, Yes(args[3]));
     }
 }
 

@@ -583,8 +583,43 @@ constexpr FunctionDef kInputFunctions[] = {
     {"joystick_pov", joystick_pov, 1},
 };
 
+template <int Axis>
+bool GetMouse(CInstance*, int64_t, RValue& out) {
+    double position[2] = {0, 0};
+    MouseRoomPosition(position[0], position[1]);
+    out = position[Axis];
+    return true;
+}
+
+// Input variables take only values in their range; others are ignored.
+template <auto Field, int32_t Low, int32_t High>
+bool SetGameInRange(CInstance*, int64_t, const RValue& value) {
+    const int64_t v = RoundToInt(value.real());
+    if (v >= Low && v <= High) GameState().*Field = int32_t(v);
+    return true;
+}
+
+bool SetLastChar(CInstance*, int64_t, const RValue& value) {
+    const std::string text = value.textCopy();
+    if (!text.empty()) GameState().keyboard_lastchar = text.substr(0, 1);
+    return true;
+}
+
+const VariableDef kInputVariables[] = {
+    {"mouse_x", GetMouse<0>, nullptr},
+    {"mouse_y", GetMouse<1>, nullptr},
+    {"mouse_button", GetGame<&RGameState::mouse_button>, SetGameInRange<&RGameState::mouse_button, 1, 3>},
+    {"mouse_lastbutton", GetGame<&RGameState::mouse_lastbutton>, SetGameInRange<&RGameState::mouse_lastbutton, 1, 3>},
+    {"keyboard_key", GetGame<&RGameState::keyboard_key>, SetGameInRange<&RGameState::keyboard_key, 0, 255>},
+    {"keyboard_lastkey", GetGame<&RGameState::keyboard_lastkey>, SetGameInRange<&RGameState::keyboard_lastkey, 0, 255>},
+    {"keyboard_lastchar", GetGame<&RGameState::keyboard_lastchar>, SetLastChar},
+    {"keyboard_string", GetGame<&RGameState::keyboard_string>, SetGame<&RGameState::keyboard_string>},
+};
+
 }  // namespace
 
 std::span<const FunctionDef> InputFunctions() { return kInputFunctions; }
+
+std::span<const VariableDef> InputVariables() { return kInputVariables; }
 
 }  // namespace quillon

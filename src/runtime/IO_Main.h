@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "code/Code_Variable.h"
 #include "platform/Platform_Input.h"
 
 namespace quillon {
@@ -97,5 +98,7 @@ std::string ScreenshotName(const std::string& folder);
 
 // keyboard_*, mouse_*, joystick_*, io_clear, io_handle.
 std::span<const FunctionDef> InputFunctions();
+// mouse_x, mouse_y, mouse_button, mouse_lastbutton and the keyboard_ variables.
+std::span<const VariableDef> InputVariables();
 
 }  // namespace quillon

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 #include "code/Code_Variable.h"
 #include "resources/Object_Main.h"
@@ -106,8 +108,8 @@ void CInstance::Create(int32_t newId, int32_t objectIndex, double newX, double n
     direction = speed = friction = gravity = hspeed = vspeed = 0;
     gravity_direction = 270;
     alarm.fill(-1);
-    locals.Clear();
-    destroyed = deactivated = false;
+    core.locals.Clear();
+    core.destroyed = deactivated = false;
     path_index = -1;
     path_position = path_positionprevious = path_speed = path_orientation = 0;
     path_scale = 1;
@@ -170,8 +172,8 @@ void CInstance::CopyFrom(const CInstance& source) {
     object_index = source.object_index;
     object = source.object;
     alarm = source.alarm;
-    locals.Assign(source.locals);
-    destroyed = source.destroyed;
+    core.locals.Assign(source.core.locals);
+    core.destroyed = source.core.destroyed;
     deactivated = source.deactivated;
     path_index = source.path_index;
     path_position = source.path_position;
@@ -332,7 +334,7 @@ void CInstance::Save(CStream& stream) const {
     for (bool v : {visible, solid, persistent}) stream.WriteBoolean(v);
     stream.WriteInteger(object_index);
     for (int32_t v : alarm) stream.WriteInteger(v);
-    stream.WriteBoolean(destroyed);
+    stream.WriteBoolean(core.destroyed);
     stream.WriteBoolean(deactivated);
     stream.WriteInteger(path_index);
     for (double v : {path_position, path_positionprevious, path_speed, path_scale, path_orientation}) {
@@ -347,7 +349,7 @@ void CInstance::Save(CStream& stream) const {
     stream.WriteBoolean(timeline_running);
     stream.WriteBoolean(timeline_loop);
     stream.WriteString(creation_code);
-    locals.WriteToStream(stream);
+    core.locals.WriteToStream(stream);
 }
 
 void CInstance::Load(CStream& stream) {
@@ -367,7 +369,7 @@ void CInstance::Load(CStream& stream) {
     object_index = stream.ReadInteger();
     object = Objects().Get(object_index);
     for (int32_t& v : alarm) v = stream.ReadInteger();
-    destroyed = stream.ReadBoolean();
+    core.destroyed = stream.ReadBoolean();
     deactivated = stream.ReadBoolean();
     path_index = stream.ReadInteger();
     for (double* v : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation}) {
@@ -382,7 +384,7 @@ void CInstance::Load(CStream& stream) {
     timeline_running = stream.ReadBoolean();
     timeline_loop = stream.ReadBoolean();
     creation_code = stream.ReadString();
-    locals.ReadFromStream(stream);
+    core.locals.ReadFromStream(stream);
 }
 
 // ---------------------------------------------------------------------------------
@@ -446,7 +448,7 @@ void CRoomInstances::BuildLists() {
 
 void CRoomInstances::PurgeDestroyed() {
     const auto kept = std::stable_partition(instances.begin(), instances.end(),
-                                            [](const CInstance* i) { return !i->destroyed; });
+                                            [](const CInstance* i) { return !i->core.destroyed; });
     if (kept == instances.end()) return;
     for (auto it = kept; it != instances.end(); ++it) delete *it;
     instances.erase(kept, instances.end());
@@ -507,7 +509,7 @@ CInstance* FindInstanceById(int32_t id, bool forRead) {
     InstanceCache& cache = Cache();
     auto matches = [&](size_t position) {
         return position < list.size() && list[position]->id == id &&
-               !(forRead && list[position]->destroyed);
+               !(forRead && list[position]->core.destroyed);
     };
     if (matches(cache.last)) return list[cache.last];
     if (matches(cache.previous)) return list[cache.previous];
@@ -515,7 +517,7 @@ CInstance* FindInstanceById(int32_t id, bool forRead) {
     for (size_t i = list.size(); i-- > 0;) {
         if (list[i]->id == id) {
             cache.last = i;
-            return forRead && list[i]->destroyed ? nullptr : list[i];
+            return forRead && list[i]->core.destroyed ? nullptr : list[i];
         }
     }
     return nullptr;
@@ -637,13 +639,7 @@ bool SetClamped(CInstance* instance, int64_t, const RValue& value) {
     return true;
 }
 
-struct InstanceVariableDef {
-    const char* name;
-    VariableGetter getter;
-    VariableSetter setter;  // null: read-only
-};
-
-const InstanceVariableDef kInstanceVariables[] = {
+const VariableDef kInstanceVariables[] = {
     {"x", Get<&CInstance::x>, SetX},
     {"y", Get<&CInstance::y>, SetY},
     {"xprevious", Get<&CInstance::xprevious>, SetPlain<&CInstance::xprevious>},
@@ -698,10 +694,20 @@ const InstanceVariableDef kInstanceVariables[] = {
 };
 }  // namespace
 
-void RegisterInstanceVariables() {
-    for (const InstanceVariableDef& def : kInstanceVariables) {
-        AddBuiltinVariable(def.name, def.getter, def.setter, def.setter != nullptr);
-    }
+std::span<const VariableDef> InstanceVariables() { return kInstanceVariables; }
+
+// The language reads an instance through its first member.
+static_assert(std::is_standard_layout_v<CInstance>);
+static_assert(offsetof(CInstance, core) == 0);
+
+void InstallInstanceAccess() {
+    SetInstanceAccess(RInstanceAccess{
+        FindInstanceById,
+        RoomInstances,
+        InstanceInFamily,
+        []() { return new CInstance(); },
+        [](CInstance* instance) { delete instance; },
+    });
 }
 
 void ResetInstances() {

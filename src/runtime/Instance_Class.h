@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "code/Code_Variable.h"
 #include "code/Variable_Class.h"
 
 namespace quillon {
@@ -23,13 +25,16 @@ class CStream;
 constexpr int kAlarmCount = 12;
 constexpr int32_t kNoBoundingBox = -100000;
 
+// A standard-layout class whose first member is the language's part of it (see
+// RInstanceCore): its own variables (`core.locals`) and the destroyed flag.
 class CInstance {
 public:
     CInstance() = default;
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
-    virtual ~CInstance() = default;
+    ~CInstance() = default;
 
+    RInstanceCore core;
     int32_t id = 0;
     int32_t sprite_index = -1;
     double image_index = 0;
@@ -58,8 +63,6 @@ public:
     int32_t object_index = -1;
     const CObject* object = nullptr;  // null when object_index names no object
     std::array<int32_t, kAlarmCount> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    CVariableList locals;
-    bool destroyed = false;
     bool deactivated = false;
     int32_t path_index = -1;
     double path_position = 0;
@@ -192,9 +195,13 @@ void SetObjectParentLookup(ObjectParentLookup lookup);
 // True when the instance's object is `objectIndex` or has it as an ancestor.
 bool InstanceInFamily(const CInstance& instance, int32_t objectIndex);
 
-// Registers the 51 per-instance built-in variables, in their fixed order, after the
+// The 51 per-instance built-in variables, in their fixed order; registered after the
 // game-wide ones.
-void RegisterInstanceVariables();
+std::span<const VariableDef> InstanceVariables();
+
+// Hands the language the instances it reaches by id, by object and through `all`, and
+// its blank instances (SetInstanceAccess); done once at start-up.
+void InstallInstanceAccess();
 
 // Real-to-integer conversion of the runtime: nearest, halves to even, within int32.
 int32_t RoundInt(double value);

@@ -151,7 +151,7 @@ namespace {
 CInstance* FollowedInstance(CRoomState& room, int32_t object) {
     if (object >= 100000) return FindInstanceById(object, true);
     for (CInstance* instance : room.lists.Family(object)) {
-        if (!instance->destroyed) return instance;
+        if (!instance->core.destroyed) return instance;
     }
     return nullptr;
 }
@@ -237,7 +237,7 @@ void DrawRoom(CRoomState& room, const DrawRect& rect) {
     const std::vector<RTile>& tiles = r.tiles;
     size_t i = 0, j = 0;
     while (i < tiles.size() || j < instances.size()) {
-        if (j < instances.size() && (instances[j]->destroyed || !instances[j]->visible)) {
+        if (j < instances.size() && (instances[j]->core.destroyed || !instances[j]->visible)) {
             ++j;
             continue;
         }
@@ -468,12 +468,55 @@ void PlayTransition(int32_t kind, int32_t steps, const TransitionFrame& userFram
     DropTransition();
 }
 
+namespace {
+
+// The room's background and view variables: fields of the current room, of layer
+// `index` for the arrays; read as 0 and written to nothing between rooms.
+template <auto Field>
+bool GetRoomVariable(CInstance*, int64_t, RValue& out) {
+    const CRoomState* room = CurrentRoom();
+    out = 0.0;
+    if (room) LoadVariable(room->settings.*Field, out);
+    return true;
+}
+template <auto Field>
+bool SetRoomVariable(CInstance*, int64_t, const RValue& value) {
+    if (CRoomState* room = CurrentRoom()) StoreVariable(room->settings.*Field, value);
+    return true;
+}
+// Layers is &CRoom::views or &CRoom::backgrounds, Field a field of its entries.
+template <auto Layers, auto Field>
+bool GetLayerVariable(CInstance*, int64_t index, RValue& out) {
+    const CRoomState* room = CurrentRoom();
+    out = 0.0;
+    if (room) LoadVariable((room->settings.*Layers)[LayerIndex(index)].*Field, out);
+    return true;
+}
+template <auto Layers, auto Field>
+bool SetLayerVariable(CInstance*, int64_t index, const RValue& value) {
+    if (CRoomState* room = CurrentRoom()) StoreVariable((room->settings.*Layers)[LayerIndex(index)].*Field, value);
+    return true;
+}
+// background_width, background_height: the size of the layer's background (0 when it
+// has none).
 double BackgroundImageSize(int32_t background, bool width) {
     const CBackground* b = Backgrounds().Get(background);
     return b ? (width ? b->image.width : b->image.height) : 0;
 }
 
-namespace {
+template <bool Width>
+bool GetBackgroundSize(CInstance* self, int64_t index, RValue& out) {
+    RValue background;
+    GetLayerVariable<&CRoom::backgrounds, &CBack::background_index>(self, index, background);
+    out = BackgroundImageSize(int32_t(background.real()), Width);
+    return true;
+}
+bool SetShowScore(CInstance*, int64_t, const RValue& value) {
+    StoreVariable(GameState().show_score, value);
+    GameState().show_score_assigned = true;
+    return true;
+}
+
 
 void screen_redraw(CInstance*, CInstance*, int, RValue*, RValue&) {
     DrawScreen();
@@ -504,8 +547,54 @@ constexpr FunctionDef kRoomDrawFunctions[] = {
     {"draw_getpixel", draw_getpixel, 2},
 };
 
+const VariableDef kRoomDrawVariables[] = {
+    {"background_color", GetRoomVariable<&CRoom::background_colour>, SetRoomVariable<&CRoom::background_colour>},
+    {"background_showcolor", GetRoomVariable<&CRoom::show_background_colour>, SetRoomVariable<&CRoom::show_background_colour>},
+    {"background_visible", GetLayerVariable<&CRoom::backgrounds, &CBack::visible>, SetLayerVariable<&CRoom::backgrounds, &CBack::visible>},
+    {"background_foreground", GetLayerVariable<&CRoom::backgrounds, &CBack::foreground>, SetLayerVariable<&CRoom::backgrounds, &CBack::foreground>},
+    {"background_index", GetLayerVariable<&CRoom::backgrounds, &CBack::background_index>, SetLayerVariable<&CRoom::backgrounds, &CBack::background_index>},
+    {"background_x", GetLayerVariable<&CRoom::backgrounds, &CBack::x>, SetLayerVariable<&CRoom::backgrounds, &CBack::x>},
+    {"background_y", GetLayerVariable<&CRoom::backgrounds, &CBack::y>, SetLayerVariable<&CRoom::backgrounds, &CBack::y>},
+    {"background_width", GetBackgroundSize<true>, nullptr},
+    {"background_height", GetBackgroundSize<false>, nullptr},
+    {"background_htiled", GetLayerVariable<&CRoom::backgrounds, &CBack::tile_horizontally>, SetLayerVariable<&CRoom::backgrounds, &CBack::tile_horizontally>},
+    {"background_vtiled", GetLayerVariable<&CRoom::backgrounds, &CBack::tile_vertically>, SetLayerVariable<&CRoom::backgrounds, &CBack::tile_vertically>},
+    {"background_xscale", GetLayerVariable<&CRoom::backgrounds, &CBack::xscale>, SetLayerVariable<&CRoom::backgrounds, &CBack::xscale>},
+    {"background_yscale", GetLayerVariable<&CRoom::backgrounds, &CBack::yscale>, SetLayerVariable<&CRoom::backgrounds, &CBack::yscale>},
+    {"background_hspeed", GetLayerVariable<&CRoom::backgrounds, &CBack::hspeed>, SetLayerVariable<&CRoom::backgrounds, &CBack::hspeed>},
+    {"background_vspeed", GetLayerVariable<&CRoom::backgrounds, &CBack::vspeed>, SetLayerVariable<&CRoom::backgrounds, &CBack::vspeed>},
+    {"background_blend", GetLayerVariable<&CRoom::backgrounds, &CBack::blend_colour>, SetLayerVariable<&CRoom::backgrounds, &CBack::blend_colour>},
+    {"background_alpha", GetLayerVariable<&CRoom::backgrounds, &CBack::alpha>, SetLayerVariable<&CRoom::backgrounds, &CBack::alpha>},
+    {"view_enabled", GetRoomVariable<&CRoom::views_enabled>, SetRoomVariable<&CRoom::views_enabled>},
+    {"view_current", GetGame<&RGameState::view_current>, nullptr},
+    {"view_visible", GetLayerVariable<&CRoom::views, &CView::visible>, SetLayerVariable<&CRoom::views, &CView::visible>},
+    {"view_xview", GetLayerVariable<&CRoom::views, &CView::view_x>, SetLayerVariable<&CRoom::views, &CView::view_x>},
+    {"view_yview", GetLayerVariable<&CRoom::views, &CView::view_y>, SetLayerVariable<&CRoom::views, &CView::view_y>},
+    {"view_wview", GetLayerVariable<&CRoom::views, &CView::view_width>, SetLayerVariable<&CRoom::views, &CView::view_width>},
+    {"view_hview", GetLayerVariable<&CRoom::views, &CView::view_height>, SetLayerVariable<&CRoom::views, &CView::view_height>},
+    {"view_xport", GetLayerVariable<&CRoom::views, &CView::port_x>, SetLayerVariable<&CRoom::views, &CView::port_x>},
+    {"view_yport", GetLayerVariable<&CRoom::views, &CView::port_y>, SetLayerVariable<&CRoom::views, &CView::port_y>},
+    {"view_wport", GetLayerVariable<&CRoom::views, &CView::port_width>, SetLayerVariable<&CRoom::views, &CView::port_width>},
+    {"view_hport", GetLayerVariable<&CRoom::views, &CView::port_height>, SetLayerVariable<&CRoom::views, &CView::port_height>},
+    {"view_angle", GetLayerVariable<&CRoom::views, &CView::angle>, SetLayerVariable<&CRoom::views, &CView::angle>},
+    {"view_hborder", GetLayerVariable<&CRoom::views, &CView::horizontal_border>, SetLayerVariable<&CRoom::views, &CView::horizontal_border>},
+    {"view_vborder", GetLayerVariable<&CRoom::views, &CView::vertical_border>, SetLayerVariable<&CRoom::views, &CView::vertical_border>},
+    {"view_hspeed", GetLayerVariable<&CRoom::views, &CView::horizontal_speed>, SetLayerVariable<&CRoom::views, &CView::horizontal_speed>},
+    {"view_vspeed", GetLayerVariable<&CRoom::views, &CView::vertical_speed>, SetLayerVariable<&CRoom::views, &CView::vertical_speed>},
+    {"view_object", GetLayerVariable<&CRoom::views, &CView::followed_object>, SetLayerVariable<&CRoom::views, &CView::followed_object>},
+    {"cursor_sprite", GetGame<&RGameState::cursor_sprite>, SetGame<&RGameState::cursor_sprite>},
+    {"show_score", GetGame<&RGameState::show_score>, SetShowScore},
+    {"show_lives", GetGame<&RGameState::show_lives>, SetGame<&RGameState::show_lives>},
+    {"show_health", GetGame<&RGameState::show_health>, SetGame<&RGameState::show_health>},
+    {"caption_score", GetGame<&RGameState::caption_score>, SetGame<&RGameState::caption_score>},
+    {"caption_lives", GetGame<&RGameState::caption_lives>, SetGame<&RGameState::caption_lives>},
+    {"caption_health", GetGame<&RGameState::caption_health>, SetGame<&RGameState::caption_health>},
+};
+
 }  // namespace
 
 std::span<const FunctionDef> RoomDrawFunctions() { return kRoomDrawFunctions; }
+
+std::span<const VariableDef> RoomDrawVariables() { return kRoomDrawVariables; }
 
 }  // namespace quillon

@@ -57,43 +57,9 @@ void DropTransition();
 // One frame of a built-in kind (1 ... 21) from two surfaces into the current target.
 void DrawTransitionFrame(int32_t kind, int32_t oldImage, int32_t newImage, double fraction, int32_t steps);
 
-// The room's background and view variables: fields of the current room, of layer
-// `index` for the arrays; read as 0 and written to nothing between rooms.
-template <auto Field>
-bool GetRoomVariable(CInstance*, int64_t, RValue& out) {
-    const CRoomState* room = CurrentRoom();
-    out = 0.0;
-    if (room) LoadVariable(room->settings.*Field, out);
-    return true;
-}
-template <auto Field>
-bool SetRoomVariable(CInstance*, int64_t, const RValue& value) {
-    if (CRoomState* room = CurrentRoom()) StoreVariable(room->settings.*Field, value);
-    return true;
-}
-// Layers is &CRoom::views or &CRoom::backgrounds, Field a field of its entries.
-template <auto Layers, auto Field>
-bool GetLayerVariable(CInstance*, int64_t index, RValue& out) {
-    const CRoomState* room = CurrentRoom();
-    out = 0.0;
-    if (room) LoadVariable((room->settings.*Layers)[LayerIndex(index)].*Field, out);
-    return true;
-}
-template <auto Layers, auto Field>
-bool SetLayerVariable(CInstance*, int64_t index, const RValue& value) {
-    if (CRoomState* room = CurrentRoom()) StoreVariable((room->settings.*Layers)[LayerIndex(index)].*Field, value);
-    return true;
-}
-// background_width, background_height: the size of the layer's background (0 when it
-// has none).
-double BackgroundImageSize(int32_t background, bool width);
-template <bool Width>
-bool GetBackgroundSize(CInstance* self, int64_t index, RValue& out) {
-    RValue background;
-    GetLayerVariable<&CRoom::backgrounds, &CBack::background_index>(self, index, background);
-    out = BackgroundImageSize(int32_t(background.real()), Width);
-    return true;
-}
+// The room's background and view variables, cursor_sprite and the caption's show_ and
+// caption_ variables.
+std::span<const VariableDef> RoomDrawVariables();
 // screen_redraw, set_automatic_draw, draw_getpixel.
 std::span<const FunctionDef> RoomDrawFunctions();
 

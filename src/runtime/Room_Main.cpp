@@ -474,7 +474,7 @@ void StartRoom(int32_t room, bool gameStart) {
     // gives way without its destroy event.
     for (std::unique_ptr<CInstance>& carried : run.carried) {
         for (CInstance* instance : lists.instances) {
-            if (instance->id == carried->id) instance->destroyed = true;
+            if (instance->id == carried->id) instance->core.destroyed = true;
         }
         CInstance* arrived = lists.AddInstanceKeepingId(carried->id, carried->object_index, carried->x, carried->y);
         arrived->CopyFrom(*carried);
@@ -485,7 +485,7 @@ void StartRoom(int32_t room, bool gameStart) {
         const std::string roomName = RoomName(room);
         for (size_t i = 0; i < placed && i < lists.instances.size(); ++i) {
             CInstance* instance = lists.instances[i];
-            if (instance->destroyed) continue;
+            if (instance->core.destroyed) continue;
             if (!instance->creation_code.empty()) {
                 RunCreationCode(instance->creation_code, instance,
                                 "creation code for instance " + std::to_string(instance->id) + " in room " + roomName);
@@ -523,11 +523,11 @@ void EndRoom(bool gameEnd) {
     Control().pending = pending;
     run.carried.clear();
     for (CInstance* instance : state->lists.instances) {
-        if (!instance->persistent || instance->destroyed) continue;
+        if (!instance->persistent || instance->core.destroyed) continue;
         auto copy = std::make_unique<CInstance>();
         copy->CopyFrom(*instance);
         run.carried.push_back(std::move(copy));
-        instance->destroyed = true;
+        instance->core.destroyed = true;
     }
     if (!state->settings.persistent) {
         run.slots[static_cast<size_t>(run.current)].reset();
@@ -725,5 +725,41 @@ void ResetRooms() {
     SetCurrentInstances(nullptr);
     Run() = RoomRun{};
 }
+
+namespace {
+// The census of the room's instance list, destroyed ones not yet purged included.
+bool GetInstanceCount(CInstance*, int64_t, RValue& out) {
+    out = static_cast<double>(RoomInstances().size());
+    return true;
+}
+
+bool GetInstanceId(CInstance*, int64_t index, RValue& out) {
+    const std::vector<CInstance*>& list = RoomInstances();
+    out = index >= 0 && static_cast<size_t>(index) < list.size()
+              ? static_cast<double>(list[static_cast<size_t>(index)]->id)
+              : -4.0;  // noone
+    return true;
+}
+
+const VariableDef kRoomVariables[] = {
+    {"room", GetRoom, SetRoom},
+    {"room_first", GetRoomFirst, nullptr},
+    {"room_last", GetRoomLast, nullptr},
+    {"transition_kind", GetGame<&RGameState::transition_kind>, SetGame<&RGameState::transition_kind>},
+    {"transition_steps", GetGame<&RGameState::transition_steps>, SetTransitionSteps},
+    {"score", GetGame<&RGameState::score>, SetGame<&RGameState::score>},
+    {"lives", GetGame<&RGameState::lives>, SetLives},
+    {"health", GetGame<&RGameState::health>, SetHealth},
+    {"instance_count", GetInstanceCount, nullptr},
+    {"instance_id", GetInstanceId, nullptr},
+    {"room_width", GetRoomWidth, nullptr},
+    {"room_height", GetRoomHeight, nullptr},
+    {"room_caption", GetRoomCaption, SetRoomCaption},
+    {"room_speed", GetRoomSpeed, SetRoomSpeed},
+    {"room_persistent", GetRoomPersistent, SetRoomPersistent},
+};
+}  // namespace
+
+std::span<const VariableDef> RoomVariables() { return kRoomVariables; }
 
 }  // namespace quillon

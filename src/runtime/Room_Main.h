@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "code/Code_Variable.h"
 #include "code/Variable_Class.h"
 #include "resources/Room_Class.h"
 #include "runtime/Instance_Class.h"
@@ -60,6 +61,10 @@ void PerformPendingLoad();
 // room_goto, room_goto_previous, room_goto_next, room_previous, room_next, room_restart,
 // game_end, game_restart, game_save, game_load, transition_define, transition_exists.
 std::span<const FunctionDef> RoomFunctions();
+
+// The built-in variables of the current room, its instance census and the game's
+// counters (room ... health, instance_count ... room_persistent).
+std::span<const VariableDef> RoomVariables();
 
 // Built-in variables of the current room and the game's counters.
 bool GetRoom(CInstance*, int64_t, RValue& out);

@@ -81,7 +81,7 @@ void MoveOn(CInstance* p) {
 // Primitive tests
 
 bool InstancesMeet(const CInstance* p, const CInstance* q, bool precise) {
-    if (p == q || p->destroyed || q->destroyed) return false;
+    if (p == q || p->core.destroyed || q->core.destroyed) return false;
     if (q->bbox_left >= p->bbox_right + int64_t(1) || p->bbox_left >= q->bbox_right + int64_t(1) ||
         q->bbox_top >= p->bbox_bottom + int64_t(1) || p->bbox_top >= q->bbox_bottom + int64_t(1)) {
         return false;
@@ -96,7 +96,7 @@ bool InstancesMeet(const CInstance* p, const CInstance* q, bool precise) {
 }
 
 bool PointIn(const CInstance* p, bool precise, double x, double y) {
-    if (p->destroyed || !(p->bbox_left <= x && x < p->bbox_right + 1.0 && p->bbox_top <= y && y < p->bbox_bottom + 1.0)) {
+    if (p->core.destroyed || !(p->bbox_left <= x && x < p->bbox_right + 1.0 && p->bbox_top <= y && y < p->bbox_bottom + 1.0)) {
         return false;
     }
     if (!precise) return true;
@@ -107,7 +107,7 @@ bool PointIn(const CInstance* p, bool precise, double x, double y) {
 
 bool RectangleIn(const CInstance* p, bool precise, double x1, double y1, double x2, double y2) {
     Normalise(x1, y1, x2, y2);
-    if (p->destroyed || !BoxTouches(p, x1, y1, x2, y2)) return false;
+    if (p->core.destroyed || !BoxTouches(p, x1, y1, x2, y2)) return false;
     if (!precise) return true;
     const CSprite* sprite = nullptr;
     const TMask* mask = MaskOf(*p, sprite);
@@ -117,7 +117,7 @@ bool RectangleIn(const CInstance* p, bool precise, double x1, double y1, double 
 
 bool EllipseIn(const CInstance* p, bool precise, double x1, double y1, double x2, double y2) {
     Normalise(x1, y1, x2, y2);
-    if (p->destroyed || !BoxTouches(p, x1, y1, x2, y2)) return false;
+    if (p->core.destroyed || !BoxTouches(p, x1, y1, x2, y2)) return false;
     const int32_t left = RoundInt(x1), top = RoundInt(y1), right = RoundInt(x2), bottom = RoundInt(y2);
     if (left == right || top == bottom) return RectangleIn(p, precise, x1, y1, x2, y2);
     const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
@@ -140,7 +140,7 @@ bool EllipseIn(const CInstance* p, bool precise, double x1, double y1, double x2
 }
 
 bool LineIn(const CInstance* p, bool precise, double x1, double y1, double x2, double y2) {
-    if (p->destroyed || !BoxTouches(p, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
+    if (p->core.destroyed || !BoxTouches(p, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
         return false;
     }
     if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
@@ -383,7 +383,7 @@ void IndexedScan() {
         for (size_t a = 0; a < countI; ++a) {
             if (a >= lists->Exact(i).size()) break;
             CInstance* p = lists->Exact(i)[a];
-            if (p->destroyed) continue;
+            if (p->core.destroyed) continue;
             // With one object, each unordered pair once: only later positions.
             int64_t after = i == c ? int64_t(a) : -1;
             for (bool again = true; again;) {

@@ -7,7 +7,6 @@
 
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
-#include "code/Event_Action.h"
 #include "code/Variable_BuiltIn.h"
 #include "debug/Code_Error.h"
 #include "platform/Platform.h"
@@ -327,5 +326,17 @@ void RunGame() {
     }
     if (!control.running) EndGame();
 }
+
+namespace {
+const VariableDef kLoopVariables[] = {
+    {"fps", GetGame<&RGameState::fps>, nullptr},
+    {"event_type", GetGame<&RGameState::event_type>, nullptr},
+    {"event_number", GetGame<&RGameState::event_number>, nullptr},
+    {"event_object", GetGame<&RGameState::event_object>, nullptr},
+    {"event_action", GetGame<&RGameState::event_action>, nullptr},
+};
+}  // namespace
+
+std::span<const VariableDef> LoopVariables() { return kLoopVariables; }
 
 }  // namespace quillon

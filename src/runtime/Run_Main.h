@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "code/Code_Variable.h"
 
 namespace quillon {
 
@@ -49,5 +52,8 @@ int64_t LoopClock();
 // Waits the given microseconds: blocks for all but the last millisecond, then polls
 // the clock. Returns at once for 0 or less.
 void Wait(int64_t microseconds);
+
+// fps and the event_ variables of the running event.
+std::span<const VariableDef> LoopVariables();
 
 }  // namespace quillon

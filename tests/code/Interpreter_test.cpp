@@ -19,7 +19,7 @@ struct ProgramCase {
 
 void RunCases(const std::vector<ProgramCase>& cases) {
     for (const ProgramCase& c : cases) {
-        BlankInstance().locals.Clear();
+        BlankInstance().core.locals.Clear();
         const CodeRun run = RunCode(c.source);
         if (*c.error == '\0') {
             EXPECT_EQ(run.error, "") << c.source;
@@ -287,7 +287,7 @@ TEST_F(Interpreter, ScopesAndWith) {
     CInstance& b = AddRoomInstance(4, 100002);
     CInstance& c = AddRoomInstance(5, 100003);
     CInstance& gone = AddRoomInstance(3, 100004);
-    gone.destroyed = true;
+    gone.core.destroyed = true;
     RunCases({
         {"with (all) show(id)", "100001 100002 100003", ""},
         {"(3).hp = 7; show((3).hp, (100002).hp)", "7 7", ""},
@@ -305,10 +305,10 @@ TEST_F(Interpreter, ScopesAndWith) {
         {"all.z = 4; show((100003).z, (all).z)", "4 4", ""},
         {"x = noone.z", "", "Unknown variable z"},
     });
-    EXPECT_EQ(c.locals.count(), 2);  // m and z: hp went to objects 3 and 4 only
-    EXPECT_EQ(a.locals.count(), 2);
-    EXPECT_EQ(b.locals.count(), 2);
-    EXPECT_EQ(gone.locals.count(), 0);
+    EXPECT_EQ(c.core.locals.count(), 2);  // m and z: hp went to objects 3 and 4 only
+    EXPECT_EQ(a.core.locals.count(), 2);
+    EXPECT_EQ(b.core.locals.count(), 2);
+    EXPECT_EQ(gone.core.locals.count(), 0);
 }
 
 TEST_F(Interpreter, WithVisitsOnlyTheInstancesThatExistedAtItsStart) {

@@ -27,7 +27,7 @@ protected:
     static int32_t Count(const char* object) {
         const int32_t index = Objects().FindByName(object);
         return int32_t(std::count_if(RoomInstances().begin(), RoomInstances().end(),
-                                     [&](const CInstance* i) { return i->object_index == index && !i->destroyed; }));
+                                     [&](const CInstance* i) { return i->object_index == index && !i->core.destroyed; }));
     }
 
     static CInstance* Find(const char* object) {

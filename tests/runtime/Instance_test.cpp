@@ -137,21 +137,21 @@ TEST(InstanceRecord, CopyFromTakesEveryFieldAndADeepCopyOfTheVariables) {
     source.Create(100007, -1, 3, 4);
     source.SetSpeed(5);
     source.alarm[4] = 9;
-    source.destroyed = true;
+    source.core.destroyed = true;
     source.creation_code = "x = 1";
-    source.locals.SetValue(100000, 0, RValue(2.0));
+    source.core.locals.SetValue(100000, 0, RValue(2.0));
     CInstance copy;
     copy.CopyFrom(source);
-    source.locals.SetValue(100000, 0, RValue(3.0));
+    source.core.locals.SetValue(100000, 0, RValue(3.0));
 
     EXPECT_EQ(copy.id, 100007);
     EXPECT_EQ(copy.x, 3);
     EXPECT_EQ(copy.hspeed, 5);
     EXPECT_EQ(copy.alarm[4], 9);
-    EXPECT_TRUE(copy.destroyed);
+    EXPECT_TRUE(copy.core.destroyed);
     EXPECT_EQ(copy.creation_code, "x = 1");
     RValue value;
-    ASSERT_TRUE(copy.locals.GetValue(100000, 0, value));
+    ASSERT_TRUE(copy.core.locals.GetValue(100000, 0, value));
     EXPECT_EQ(value.real(), 2);
 }
 
@@ -164,7 +164,7 @@ TEST(InstanceRecord, SavedRecordReadsBackExactly) {
     source.timeline_running = true;
     source.path_xstart = 4;
     source.creation_code = "y = 2";
-    source.locals.SetValue(100001, 32001, RValue("text"));
+    source.core.locals.SetValue(100001, 32001, RValue("text"));
     CStream stream;
     source.Save(stream);
     stream.Seek(0);
@@ -197,7 +197,7 @@ TEST(RoomInstances, ListsKeepInstanceOrderThroughPurgeAndDeactivation) {
         EXPECT_EQ(lists.Family(1), (std::vector<CInstance*>{a, b, c}));
         EXPECT_TRUE(lists.Family(7).empty());
 
-        c->destroyed = true;
+        c->core.destroyed = true;
         lists.PurgeDestroyed();
         EXPECT_EQ(lists.instances, (std::vector<CInstance*>{a, b, d}));
         EXPECT_EQ(lists.Family(1), (std::vector<CInstance*>{a, b}));

@@ -65,7 +65,7 @@ TEST_F(SavedGames, LoadingRestoresInstancesVariablesGlobalsRoomAndStepCounter) {
     EXPECT_EQ(first.x, 3);
     EXPECT_EQ(first.alarm[4], 50);  // no alarm event: it does not count down
     RValue words;
-    ASSERT_TRUE(first.locals.GetValue(VariableId("words"), 2 * 32000 + 3, words));
+    ASSERT_TRUE(first.core.locals.GetValue(VariableId("words"), 2 * 32000 + 3, words));
     EXPECT_EQ(words.textCopy(), "two three");
     EXPECT_EQ(IdCounters().last_instance_id, idsBefore);
     // No room start or end events run on loading.

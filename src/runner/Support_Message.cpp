@@ -17,6 +17,7 @@ using Kind = platform::InputEvent::Kind;
 
 constexpr int32_t kEscape = 27, kEnter = 13, kSpace = 32, kBackspace = 8;
 constexpr int32_t kMargin = 24, kGap = 16;
+constexpr int32_t kLargestSide = 4096;
 
 // The runner's own pictures: a dark blue panel with a lighter rim, and buttons in three
 // shades (normal, under the mouse, pressed).
@@ -81,7 +82,10 @@ TMessageForm::TMessageForm(std::string_view text, const std::array<std::string, 
     const TBitmap32& background = settings_.background ? *settings_.background : DefaultBackground();
     const TBitmap32& button = (settings_.buttons ? *settings_.buttons : DefaultButtons())[0];
 
-    width_ = settings_.width >= 1 ? settings_.width : background.width;
+    // A picture without pixels gives the runner's own width; a box larger than any
+    // screen is cut to a size a window can have.
+    width_ = settings_.width >= 1 ? settings_.width : background.width >= 1 ? background.width : DefaultBackground().width;
+    width_ = std::min(width_, kLargestSide);
     // The label's text ends with a space, as the box shows it.
     lines_ = CanvasLines(fonts_->text, std::string(text) + " ", width_ - 2 * kMargin);
     const int32_t textHeight = int32_t(lines_.size()) * fonts_->text.LineHeight();
@@ -91,6 +95,7 @@ TMessageForm::TMessageForm(std::string_view text, const std::array<std::string, 
     } else {
         height_ = textHeight + button.height + 48 + (input_ ? inputHeight + kGap : 0);
     }
+    height_ = std::min(height_, kLargestSide);
     text_ = {kMargin, kGap, width_ - 2 * kMargin, textHeight};
     const int32_t buttonTop = height_ - kGap - button.height;
     buttons_[0] = {kMargin, buttonTop, button.width, button.height};
@@ -227,9 +232,12 @@ platform::FormSpec TMessageForm::Spec() const {
 
 bool ShowModalForm(const platform::FormSpec& spec, const std::function<TBitmap32()>& draw,
                    const std::function<bool(const platform::InputEvent&)>& handle) {
+    // A window without pixels could never be seen or answered.
+    const TBitmap32 first = draw();
+    if (first.width < 1 || first.height < 1) return false;
     std::unique_ptr<platform::FormWindow> window = platform::ActiveBackend().forms->Open(spec);
     if (!window) return false;
-    window->Show(draw().pixels);
+    window->Show(first.pixels);
     std::vector<platform::InputEvent> events;
     bool open = true;
     while (open && !platform::StopRequested()) {

@@ -101,6 +101,17 @@ TEST_F(MessageFormTest, LayoutFollowsTheBackgroundTheTextAndTheSetSize) {
     EXPECT_EQ(sized.Left(), 10);
     EXPECT_EQ(sized.Top(), 0);
     EXPECT_EQ(sized.ButtonRect(0).top, 200 - 16 - 20);
+
+    // Sizes no window can have are cut; a background without pixels leaves the runner's
+    // own width.
+    MessageSettings().width = 100000;
+    MessageSettings().height = 100000;
+    const TMessageForm huge("Hi", {"OK", "", ""}, false, "", 1024, 768);
+    EXPECT_EQ(huge.ClientWidth(), 4096);
+    EXPECT_EQ(huge.ClientHeight(), 4096);
+    MessageSettings().width = MessageSettings().height = -1;
+    MessageSettings().background = std::make_shared<TBitmap32>();
+    EXPECT_EQ(TMessageForm("Hi", {"OK", "", ""}, false, "", 1024, 768).ClientWidth(), 400);
 }
 
 TEST_F(MessageFormTest, KeysAndClicksChooseTheButtons) {

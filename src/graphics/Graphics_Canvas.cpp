@@ -101,14 +101,16 @@ void DrawCanvasLine(TBitmap32& canvas, const RCanvasFont& font, int32_t x, int32
                 for (int32_t gx = 0; gx < g.w; ++gx) {
                     const int32_t sx = g.x + gx, sy = g.y + gy;
                     if (sx >= sheet.width || sy >= sheet.height) continue;
-                    Blend(canvas, pen + g.offset + gx, y + gy, ink, sheet.coverage[size_t(sy) * size_t(sheet.width) + size_t(sx)]);
+                    Blend(canvas, pen + g.offset + gx, y + gy, ink,
+                          sheet.coverage[size_t(sy) * size_t(sheet.width) + size_t(sx)]);
                 }
             }
         }
         pen += text.Advance(c);
     }
     const int32_t height = text.LineHeight();
-    if (font.style & 4) FillRectangle(canvas, x, y + height - std::max(height / 10, 1), pen - x, std::max(height / 16, 1), ink);
+    if (font.style & 4)
+        FillRectangle(canvas, x, y + height - std::max(height / 10, 1), pen - x, std::max(height / 16, 1), ink);
     if (font.style & 8) FillRectangle(canvas, x, y + height / 2, pen - x, std::max(height / 16, 1), ink);
 }
 

@@ -114,8 +114,9 @@ void OpenLoadingForm(bool debugMode, int32_t screenWidth, int32_t screenHeight) 
     form.alpha = settings.loading_alpha;
     // The form takes the pictures; the settings keep none of them.
     LoadShow& shown = Shown();
-    shown.image = settings.loading_image && settings.loading_image->width > 0 ? std::move(settings.loading_image)
-                                                                              : Plain(332, 92, 0xF4EEE8, 0xE8DCD0, 0x806050);
+    shown.image = settings.loading_image && settings.loading_image->width > 0
+                      ? std::move(settings.loading_image)
+                      : Plain(332, 92, 0xF4EEE8, 0xE8DCD0, 0x806050);
     shown.bar_back = settings.show_progress_bar && settings.bar_back ? std::move(settings.bar_back)
                                                                      : Plain(289, 16, 0xD0D0D0, 0xC0C0C0, 0x808080);
     shown.bar_front = settings.show_progress_bar && settings.bar_front ? std::move(settings.bar_front)

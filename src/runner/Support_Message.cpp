@@ -84,7 +84,9 @@ TMessageForm::TMessageForm(std::string_view text, const std::array<std::string, 
 
     // A picture without pixels gives the runner's own width; a box larger than any
     // screen is cut to a size a window can have.
-    width_ = settings_.width >= 1 ? settings_.width : background.width >= 1 ? background.width : DefaultBackground().width;
+    width_ = settings_.width >= 1    ? settings_.width
+             : background.width >= 1 ? background.width
+                                     : DefaultBackground().width;
     width_ = std::min(width_, kLargestSide);
     // The label's text ends with a space, as the box shows it.
     lines_ = CanvasLines(fonts_->text, std::string(text) + " ", width_ - 2 * kMargin);

@@ -75,9 +75,12 @@ double get_color(int64_t defcol) {
 // Where the desktop has no file dialog, the player types the name.
 std::optional<std::string> FileName(FileKind kind, std::string_view filter, std::string_view start,
                                     std::string_view caption) {
-    const char* title = kind == FileKind::kOpen ? "Open a file" : kind == FileKind::kSave ? "Save a file" : "Choose a directory";
+    const char* title = kind == FileKind::kOpen   ? "Open a file"
+                        : kind == FileKind::kSave ? "Save a file"
+                                                  : "Choose a directory";
     const std::string shown = caption.empty() ? title : std::string(caption);
-    return AfterModal(platform::ChooseFile(kind, filter, start, caption, [&] { return ShowFileNameForm(shown, start); }));
+    return AfterModal(
+        platform::ChooseFile(kind, filter, start, caption, [&] { return ShowFileNameForm(shown, start); }));
 }
 
 std::string get_open_filename(std::string_view filter, std::string_view fname) {

@@ -14,7 +14,9 @@ using Event = platform::InputEvent;
 
 TEST(MenuForm, ArrowsMouseAndEnterChooseAnItem) {
     const std::vector<std::string> items = {"Open", "Save", "Quit"};
-    const auto centre = [](const RFormRect& r) { return Event{Kind::MouseMove, r.left + r.width / 2, r.top + r.height / 2}; };
+    const auto centre = [](const RFormRect& r) {
+        return Event{Kind::MouseMove, r.left + r.width / 2, r.top + r.height / 2};
+    };
     const TMenuForm probe(items, 0, 0);
     const struct {
         const char* what;

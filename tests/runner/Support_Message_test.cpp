@@ -208,7 +208,8 @@ TEST_F(MessageFormTest, PicturesButtonsAndTextAreDrawnWithTheGameSettings) {
     TBitmap32 picture = form.Draw();
     ASSERT_EQ(picture.width, form.ClientWidth());
     EXPECT_EQ(At(picture, 1, 1), (std::array<int, 3>{0, 0, 0}));
-    EXPECT_EQ(At(picture, b.left, b.top + 5), (std::array<int, 3>{0, 0, 0})) << "the masked colour shows the background";
+    EXPECT_EQ(At(picture, b.left, b.top + 5), (std::array<int, 3>{0, 0, 0}))
+        << "the masked colour shows the background";
     EXPECT_EQ(stateAt(), (std::array<int, 3>{0, 0, 255}));
     EXPECT_GT(CountColour(picture, form.TextRect(), {0, 255, 255}), 5) << "the text in its colour";
     EXPECT_EQ(CountColour(picture, {0, 0, picture.width, 16}, {0, 255, 255}), 0) << "nothing above the text";

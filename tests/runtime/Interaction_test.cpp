@@ -119,7 +119,8 @@ TEST_F(InteractionTest, TheMessageBoxTakesItsLookFromTheGame) {
     // Resources that do not exist are reported and change nothing.
     const auto reported = [](const std::string& message) {
         const std::string& last = Errors().error_last;
-        return last.size() >= message.size() && last.compare(last.size() - message.size(), message.size(), message) == 0;
+        return last.size() >= message.size() &&
+               last.compare(last.size() - message.size(), message.size(), message) == 0;
     };
     Answered("message_background", {RValue(0.0)});
     EXPECT_TRUE(reported("Trying to set a non-existing message background")) << Errors().error_last;
@@ -144,7 +145,8 @@ TEST_F(InteractionTest, TheMessageBoxTakesItsLookFromTheGame) {
     Sprites().Append("one", sprite({10}));
     Sprites().Append("two", sprite({10, 11}));
     Sprites().Append("three", sprite({10, 11, 12}));
-    const std::pair<double, std::array<int32_t, 3>> buttons[] = {{0, {10, 10, 10}}, {1, {10, 11, 11}}, {2, {10, 11, 12}}};
+    const std::pair<double, std::array<int32_t, 3>> buttons[] = {
+        {0, {10, 10, 10}}, {1, {10, 11, 11}}, {2, {10, 11, 12}}};
     for (const auto& [index, widths] : buttons) {
         Call("message_button", {RValue(index)});
         ASSERT_NE(look.buttons, nullptr);
@@ -184,7 +186,8 @@ TEST_F(InteractionTest, TheMessageBoxTakesItsLookFromTheGame) {
     EXPECT_EQ(look.caption, "Note");
 
     // Headless the box still answers as Escape does.
-    const auto [answer, printed] = Answered("show_message_ext", {RValue("Go?"), RValue("&Yes"), RValue(""), RValue("")});
+    const auto [answer, printed] =
+        Answered("show_message_ext", {RValue("Go?"), RValue("&Yes"), RValue(""), RValue("")});
     EXPECT_TRUE(SameValue(answer, RValue(0.0)));
     EXPECT_EQ(printed, "Go?\n");
 }
@@ -247,7 +250,8 @@ TEST_F(InteractionTest, TheTableIsKeptPerGameInTheUserStore) {
     // Stored under the game's key, one value per rank.
     platform::RegistryStore* store = platform::UserRegistry();
     ASSERT_NE(store, nullptr);
-    const auto rank1 = store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
+    const auto rank1 =
+        store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
     ASSERT_TRUE(rank1 && std::holds_alternative<std::string>(*rank1));
     RScoreEntry entry;
     ASSERT_TRUE(DecodeScoreEntry(std::get<std::string>(*rank1), 4711, entry));
@@ -263,7 +267,8 @@ TEST_F(InteractionTest, TheTableIsKeptPerGameInTheUserStore) {
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(1.0)}), RValue("<nobody>")));
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(2.0)}), RValue("ann")));
     Call("highscore_add", {RValue("dan"), RValue(10.0)});
-    const auto rewritten = store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
+    const auto rewritten =
+        store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
     ASSERT_TRUE(DecodeScoreEntry(std::get<std::string>(*rewritten), 4711, entry));
     EXPECT_EQ(entry, (RScoreEntry{"dan", 10})) << "the damaged rank counted as empty";
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(2.0)}), RValue("<nobody>")));
@@ -275,7 +280,8 @@ TEST_F(InteractionTest, HeadlessNamePromptsKeepTheirDefaults) {
     Call("highscore_clear");
     Call("highscore_set_strings", {RValue("Best"), RValue("-"), RValue("bye")});
     const auto [shown, table] = Answered("highscore_show", {RValue(30.0)});
-    EXPECT_EQ(table, "Best\n1.   30\n2. -  0\n3. -  0\n4. -  0\n5. -  0\n6. -  0\n7. -  0\n8. -  0\n9. -  0\n10. -  0\nbye\n");
+    EXPECT_EQ(table,
+              "Best\n1.   30\n2. -  0\n3. -  0\n4. -  0\n5. -  0\n6. -  0\n7. -  0\n8. -  0\n9. -  0\n10. -  0\nbye\n");
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(1.0)}), RValue("")));
     EXPECT_TRUE(SameValue(Call("highscore_value", {RValue(1.0)}), RValue(30.0)));
 

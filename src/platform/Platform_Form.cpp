@@ -52,6 +52,9 @@ public:
     ~SdlForm() override {
         KeepGlContext keep;
         SDL_DestroyWindow(window_);
+        // What happened to the other windows meanwhile (focus, their close button) is
+        // theirs to hear once this one is gone.
+        if (!others_.empty()) SDL_PeepEvents(others_.data(), int(others_.size()), SDL_ADDEVENT, 0, 0);
     }
 
     void Show(const std::vector<uint8_t>& bgra) override {
@@ -87,7 +90,10 @@ public:
         bool exposed = false;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             if (event.type == SDL_QUIT) events.push_back({Kind::Close});
-            if (EventWindow(event) != id_) continue;
+            if (EventWindow(event) != id_) {
+                if (event.type == SDL_WINDOWEVENT) others_.push_back(event);
+                continue;
+            }
             switch (event.type) {
                 case SDL_MOUSEMOTION: events.push_back({Kind::MouseMove, event.motion.x, event.motion.y}); break;
                 case SDL_WINDOWEVENT:
@@ -116,6 +122,7 @@ private:
     Uint32 id_;
     bool shown_ = false, shapeSet_ = false;
     std::vector<uint8_t> picture_;
+    std::vector<SDL_Event> others_;
 };
 
 class SdlForms final : public FormWindows {

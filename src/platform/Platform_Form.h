@@ -37,8 +37,9 @@ public:
     virtual void Show(const std::vector<uint8_t>& bgra) = 0;
     // Appends the window's events since the last call: KeyDown (b: 1 when Alt is held),
     // KeyUp, Char, ButtonDown, ButtonUp, MouseMove (a, b in the client area) and Close.
-    // Events of other windows are dropped: while a runner's window is shown it has the
-    // player's whole attention.
+    // Keys and mouse of other windows are dropped: while a runner's window is shown it
+    // has the player's whole attention; their window events (focus, close) wait until
+    // this window closes.
     virtual void Poll(std::vector<InputEvent>& events) = 0;
     // Waits at most `milliseconds` for an event.
     virtual void Wait(int32_t milliseconds) = 0;

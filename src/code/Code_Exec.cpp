@@ -136,16 +136,27 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
 }
 
 // An array index read in place: a plain real within the bounds.
-bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
-    const RValue* value = PeekPlain(ctx, op);
-    if (!value || !value->isReal()) return false;
-    index = RoundToInt(value->real());
+[[gnu::always_inline]] inline bool IndexInBounds(double value, int64_t& index) {
+    index = RoundToInt(value);
     return index >= 0 && index < kArrayDimension;
 }
+
+[[gnu::always_inline]] inline bool PeekIndex(RContext& ctx, const ROp& op, int64_t& index) {
+    const RValue* value = PeekPlain(ctx, op);
+    return value && value->isReal() && IndexInBounds(value->real(), index);
+}
+
+[[gnu::always_inline]] inline bool OperandReal(RContext& ctx, OperandKind kind, int32_t slot, const ROp& operand,
+                                               double& x);
 
 // The row and column of an element of a local at plain indices (row 0 with one index),
 // read in place; false when an index needs the general path.
 bool PeekRowColumn(RContext& ctx, const ROp& op, int64_t& row, int64_t& column) {
+    if (double r = 0, c = 0; op.leftKind != kOperandGeneral) {  // two indices of kinds known when lowering
+        return OperandReal(ctx, op.leftKind, op.left, op.children[1], r) &&
+               OperandReal(ctx, op.rightKind, op.right, op.children[2], c) && IndexInBounds(r, row) &&
+               IndexInBounds(c, column);
+    }
     row = 0;
     if (!PeekIndex(ctx, op.children[1], column)) return false;
     if (op.count < 3) return true;
@@ -194,6 +205,29 @@ const RValue* PeekElement(RContext& ctx, const ROp& op) {
     const char* error = ApplyReals(op.op, x, y, out);
     status = error ? Fail(ctx, op.children[1].pos, error) : kCompleted;
     return true;
+}
+
+// A pure binary operation (Code_Lower) whose every operand reads in place as a real and
+// whose every operator succeeds on them, as a real; false otherwise, and then the general
+// path does the whole again, with its messages: nothing in it has a side effect.
+bool PureReal(RContext& ctx, const ROp& op, double& x);
+
+[[gnu::always_inline]] inline bool PureOperand(RContext& ctx, const ROp& operand, double& x) {
+    if (operand.code == kOpBinary) return PureReal(ctx, operand, x);
+    const RValue* value = PeekPlain(ctx, operand);
+    if (!value || !value->isReal()) return false;
+    x = value->real();
+    return true;
+}
+
+bool PureReal(RContext& ctx, const ROp& op, double& x) {
+    double a = 0;
+    double b = 0;
+    if (!OperandReals(ctx, op, a, b) &&
+        !(PureOperand(ctx, op.children[0], a) && PureOperand(ctx, op.children[1], b))) {
+        return false;
+    }
+    return !ApplyReals(op.op, a, b, x);
 }
 
 struct Reference {
@@ -365,6 +399,8 @@ int AssignInScope(RContext& ctx, const ROp& op, const Reference& ref, RValue val
     return kCompleted;
 }
 
+int Call(RContext& ctx, const ROp& op, RValue& out);
+
 // Assignment to a fixed local or to a user variable of self: there is no index and the
 // write always succeeds, so the value goes straight into the variable.
 int AssignDirect(RContext& ctx, const ROp& op) {
@@ -373,7 +409,9 @@ int AssignDirect(RContext& ctx, const ROp& op) {
     RValue temp;
     const RValue* value = op.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
     if (!value) {
-        if (EvaluateExpression(ctx, source, temp) != kCompleted) return kFailed;
+        const int status =
+            source.code == kOpCallBuiltin ? Call(ctx, source, temp) : EvaluateExpression(ctx, source, temp);
+        if (status != kCompleted) return kFailed;
         value = &temp;
     }
     if (target.code == kOpSelf && target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)) {
@@ -398,6 +436,20 @@ int AssignDirect(RContext& ctx, const ROp& op) {
 
 int Assign(RContext& ctx, const ROp& op) {
     const ROp& target = op.children[0];
+    // `a[i, j] = value` on a local at plain indices: its scope is the constant local one
+    // and its indices read in place, so the element is reached by row and column.
+    if (int64_t row = 0, column = 0;
+        op.op == kTokAssign && target.localElement && PeekRowColumn(ctx, target, row, column)) {
+        const ROp& source = op.children[1];
+        RValue value;
+        if (double x = 0; source.pureBinary && PureReal(ctx, source, x)) {
+            value = x;
+        } else if (EvaluateExpression(ctx, source, value) != kCompleted) {
+            return kFailed;
+        }
+        DirectVariable(ctx, target, true).variable->ElementForWrite(row, column) = std::move(value);
+        return kCompleted;
+    }
     Reference ref;
     if (ResolveReference(ctx, target, ref) != kCompleted) return kFailed;
     RValue value;
@@ -498,6 +550,7 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
         return kCompleted;
     }
     if (op.code == kOpReturn) return Return(ctx, op, result);
+    if (op.code == kOpCallBuiltin) return Call(ctx, op, result);
     return ExecuteStatement(ctx, op, result);
 }
 
@@ -664,7 +717,11 @@ int Switch(RContext& ctx, const ROp& op, RValue& result) {
     if (EvaluateExpression(ctx, op.children[0], value) != kCompleted) return kFailed;
     const int32_t count = op.count;
     int32_t start = count;
-    for (int32_t i = 1; i < count; ++i) {
+    // Constant labels: the search was done when lowering. (A string value may still
+    // match a real label by its text, so it goes the general way.)
+    const bool searched = op.cases && value.isReal();
+    if (searched) start = op.cases->Start(value.real());
+    for (int32_t i = 1; i < count && !searched; ++i) {
         const ROp& child = op.children[i];
         if (child.code == kOpDefault) {
             start = i;
@@ -730,6 +787,10 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
             return ReadVariable(ctx, op, out);
         case kOpBinary: {
             if (int status = kCompleted; BinaryOfReals(ctx, op, out, status)) return status;
+            if (double x = 0; op.pureBinary && PureReal(ctx, op, x)) {
+                out = x;
+                return kCompleted;
+            }
             const ROp& left = op.children[0];
             const ROp& right = op.children[1];
             RValue leftValue;

@@ -1,6 +1,9 @@
 #include "code/Code_Lower.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
 
 #include "code/Code_Operator.h"
 
@@ -89,6 +92,56 @@ bool IsCounted(const RToken& node) {
            IsRealConstant(step.children[1]);
 }
 
+// The case table of a switch node, or null when a label before the default is not a
+// whole-number real constant or the labels lie too far apart for a table.
+std::unique_ptr<const RCaseTable> CaseTable(const RToken& node) {
+    constexpr double kLargest = 1e9;
+    constexpr int64_t kMostEntries = 1024;
+    auto table = std::make_unique<RCaseTable>();
+    table->otherwise = node.count();
+    std::vector<std::pair<int64_t, int32_t>> labels;  // label, child
+    for (int32_t i = 1; i < node.count(); ++i) {
+        const RToken& child = node.children[static_cast<size_t>(i)];
+        if (child.kind == kNodeDefault) {
+            table->otherwise = i;
+            break;
+        }
+        if (child.kind != kNodeCase) continue;
+        const RToken& label = child.children[0];
+        if (!IsRealConstant(label)) return nullptr;
+        const double value = label.value.real();
+        if (value != std::trunc(value) || std::fabs(value) > kLargest) return nullptr;
+        labels.emplace_back(static_cast<int64_t>(value), i);
+    }
+    if (labels.empty()) return nullptr;
+    const auto [lowest, highest] = std::minmax_element(labels.begin(), labels.end());
+    if (highest->first - lowest->first >= kMostEntries) return nullptr;
+    table->lowest = lowest->first;
+    table->starts.assign(static_cast<size_t>(highest->first - lowest->first + 1), table->otherwise);
+    // The earliest case of a label wins, as in the search.
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        table->starts[static_cast<size_t>(it->first - table->lowest)] = it->second;
+    }
+    return table;
+}
+
+bool IsPure(const RToken& node);
+
+// A variable read without side effects: a plain one or an element of a local at plain
+// indices.
+bool IsPureVariable(const RToken& node) {
+    return node.access != kAccessGeneral ||
+           (node.kind == kNodeVariable && node.slot >= 0 && node.count() > 1 &&
+            std::all_of(node.children.begin() + 1, node.children.end(),
+                        [](const RToken& index) { return index.access != kAccessGeneral; }));
+}
+
+bool IsPureBinary(const RToken& node) {
+    return node.kind == kNodeBinary && IsPure(node.children[0]) && IsPure(node.children[1]);
+}
+
+bool IsPure(const RToken& node) { return IsPureBinary(node) || IsPureVariable(node); }
+
 // Fills ops[at] from the node and places its children after everything laid out so
 // far; `firsts` receives the index of each operation's first child.
 void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<size_t>& firsts) {
@@ -107,21 +160,23 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<siz
     op.value = node.value;
     op.counted = node.kind == kNodeFor && IsCounted(node);
     if (op.code == kOpCallBuiltin) op.handler = BuiltinFunctions()[static_cast<size_t>(node.op)].handler;
-    if (node.kind == kNodeVariable && node.slot >= 0 && node.count() > 1 &&
-        std::all_of(node.children.begin() + 1, node.children.end(),
-                    [](const RToken& index) { return index.access != kAccessGeneral; })) {
-        op.localElement = true;
-    }
+    op.localElement = node.access == kAccessGeneral && IsPureVariable(node);
+    op.pureBinary = IsPureBinary(node);
+    if (node.kind == kNodeSwitch) op.cases = CaseTable(node);
     const bool counter = node.kind == kNodeAssign && (node.op == kTokAddAssign || node.op == kTokSubAssign);
     if (node.kind == kNodeBinary || counter) {
         Operands(node.children[0], node.children[1], op);
+    } else if (op.localElement && node.count() == 3) {
+        // The operand kinds of an element at two indices are those of its indices.
+        Operands(node.children[1], node.children[2], op);
     }
     for (size_t k = 0; k < node.children.size(); ++k) Place(node.children[k], first + k, ops, firsts);
 }
 }  // namespace
 
 void Lower(const RToken& root, std::vector<ROp>& ops) {
-    ops.assign(1, ROp());
+    ops.clear();
+    ops.emplace_back();
     std::vector<size_t> firsts(1);
     Place(root, 0, ops, firsts);
     for (size_t i = 0; i < ops.size(); ++i) ops[i].children = ops.data() + firsts[i];

@@ -6,7 +6,9 @@
 // interpreter picks what to do with one switch per node.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -64,6 +66,22 @@ enum OperandKind : uint8_t {
     kOperandArgument,  // entry of the argument store
 };
 
+// The search of a switch whose labels before any default are all whole-number real
+// constants close together, done once when lowering: for a real value, the child where
+// the search ends.
+struct RCaseTable {
+    int64_t lowest = 0;           // the label of starts[0]
+    std::vector<int32_t> starts;  // for each whole value from `lowest` on: its first case
+    int32_t otherwise = 0;        // for any other real: the default, or the child count
+
+    int32_t Start(double value) const {
+        if (!(value >= static_cast<double>(lowest)) || value != std::trunc(value)) return otherwise;
+        const double offset = value - static_cast<double>(lowest);  // exact: both whole, in range
+        if (offset >= static_cast<double>(starts.size())) return otherwise;
+        return starts[static_cast<size_t>(offset)];
+    }
+};
+
 struct ROp {
     OpCode code = kOpInvalid;
     // Both set, or both general (Code_Exec reads the two operands in place then).
@@ -73,6 +91,10 @@ struct ROp {
     // A `for` counting a local: the condition compares the local (left operand) with a
     // constant or a local, and the step adds or subtracts a real constant to it.
     bool counted = false;
+    // A binary operation on plain values, elements of locals at plain indices or such
+    // operations: nothing in it has a side effect, so reading it as reals may give up
+    // half-way and leave the whole to the general path.
+    bool pureBinary = false;
     int32_t kind = kNodeEmpty;  // the tree node's kind
     int32_t op = 0;             // operator kind, function id or variable id
     int32_t scope = 0;          // a fixed variable's scope
@@ -86,6 +108,7 @@ struct ROp {
     mutable int32_t hint = 0;
     RValue value;               // kOpConstant
     BuiltinHandler handler = nullptr;  // kOpCallBuiltin: the function's handler
+    std::unique_ptr<const RCaseTable> cases;  // kOpSwitch with constant labels
 };
 
 // Lays the tree out into `ops`; the root is ops[0]. The operations point into the

@@ -55,7 +55,7 @@ const char* ApplyUnary(int32_t op, const RValue& operand, RValue& out) {
     }
 }
 
-const char* ApplyBinaryReals(int32_t op, double a, double b, RValue& out) {
+const char* ApplyBinaryReals(int32_t op, double a, double b, double& out) {
     switch (op) {
         case kTokPlus: out = a + b; return nullptr;
         case kTokMinus: out = a - b; return nullptr;

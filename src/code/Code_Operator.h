@@ -37,10 +37,10 @@ inline bool IsComparison(int32_t op) { return (op >= kTokLess && op <= kTokGreat
 
 const char* ApplyUnary(int32_t op, const RValue& operand, RValue& out);
 const char* ApplyBinaryMixed(int32_t op, const RValue& a, const RValue& b, RValue& out);
-const char* ApplyBinaryReals(int32_t op, double a, double b, RValue& out);
+const char* ApplyBinaryReals(int32_t op, double a, double b, double& out);
 
-// A binary operator on two reals.
-inline const char* ApplyReals(int32_t op, double x, double y, RValue& out) {
+// A binary operator on two reals; the result of every one of them is a real.
+inline const char* ApplyReals(int32_t op, double x, double y, double& out) {
     // The hottest operators first; everything else goes through one switch.
     switch (op) {
         case kTokPlus: out = x + y; return nullptr;
@@ -49,6 +49,14 @@ inline const char* ApplyReals(int32_t op, double x, double y, RValue& out) {
         case kTokLess: out = Compare(kTokLess, x - y) ? 1.0 : 0.0; return nullptr;
         default: return ApplyBinaryReals(op, x, y, out);
     }
+}
+
+// The same into a value, which keeps what it held on error.
+inline const char* ApplyReals(int32_t op, double x, double y, RValue& out) {
+    double result = 0;
+    const char* error = ApplyReals(op, x, y, result);
+    if (!error) out = result;
+    return error;
 }
 
 inline const char* ApplyBinary(int32_t op, const RValue& a, const RValue& b, RValue& out) {

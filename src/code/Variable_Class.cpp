@@ -17,10 +17,8 @@ CVariableList& GlobalList() {
 }
 }  // namespace
 
-RValue& RVariable::ElementForWrite(int64_t index) {
-    if (index == 0) return value;
-    const size_t row = static_cast<size_t>(index / kArrayDimension);
-    const size_t column = static_cast<size_t>(index % kArrayDimension);
+RValue& RVariable::GrowForWrite(size_t row, size_t column) {
+    if (row == 0 && column == 0) return value;
     if (row >= array.size()) array.resize(row + 1);
     std::vector<RValue>& cells = array[row];
     if (column >= cells.size()) cells.resize(column + 1);

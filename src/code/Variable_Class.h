@@ -38,7 +38,18 @@ struct RVariable {
         return const_cast<RValue*>(static_cast<const RVariable*>(this)->Element(index));
     }
     // The element at a flat index, growing rows and columns as needed.
-    RValue& ElementForWrite(int64_t index);
+    RValue& ElementForWrite(int64_t index) {
+        return ElementForWrite(static_cast<size_t>(index / kArrayDimension),
+                               static_cast<size_t>(index % kArrayDimension));
+    }
+    // The same by row and column.
+    RValue& ElementForWrite(size_t row, size_t column) {
+        if (row < array.size() && column < array[row].size() && (row | column) != 0) return array[row][column];
+        return GrowForWrite(row, column);
+    }
+
+private:
+    RValue& GrowForWrite(size_t row, size_t column);
 };
 
 class CVariableList {

@@ -1,9 +1,12 @@
 #include "library/Function_Data_Structures.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <string>
 #include <utility>
@@ -177,6 +180,7 @@ public:
     void Clear() {
         blocks_.clear();
         ends_.clear();
+        uniform_ = true;
     }
     const T& operator[](size_t pos) const {
         const auto [block, offset] = Locate(pos);
@@ -191,10 +195,13 @@ public:
 
     // Inserts before `pos` (0 <= pos <= Size()).
     void Insert(size_t pos, T item) {
-        if (blocks_.empty()) {
+        // Appending past a full last block starts a new one, so a sequence built by
+        // appending keeps every block but the last exactly full.
+        if (pos == Size() && (blocks_.empty() || blocks_.back().size() >= kBlock)) {
             blocks_.emplace_back();
-            ends_.push_back(0);
+            ends_.push_back(Size());
         }
+        uniform_ = uniform_ && pos == Size();
         const auto [block, offset] = pos == Size() ? std::pair(blocks_.size() - 1, blocks_.back().size()) : Locate(pos);
         std::vector<T>& items = blocks_[block];
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(offset), std::move(item));
@@ -202,6 +209,7 @@ public:
         if (items.size() > 2 * kBlock) Split(block);
     }
     void Erase(size_t pos) {
+        uniform_ = uniform_ && pos + 1 == Size();
         const auto [block, offset] = Locate(pos);
         std::vector<T>& items = blocks_[block];
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -255,6 +263,7 @@ private:
 
     // The block holding `pos` and the offset within it.
     std::pair<size_t, size_t> Locate(size_t pos) const {
+        if (uniform_) return {pos / kBlock, pos % kBlock};
         const auto block = static_cast<size_t>(
             PartitionBranchless(ends_.begin(), ends_.end(), [=](size_t end) { return end <= pos; }) - ends_.begin());
         return {block, pos - (block > 0 ? ends_[block - 1] : 0)};
@@ -271,6 +280,7 @@ private:
 
     std::vector<std::vector<T>> blocks_;
     std::vector<size_t> ends_;  // ends_[b]: the position after the last item of block b
+    bool uniform_ = true;       // every block but the last holds exactly kBlock items
 };
 
 // An order of values without tolerance: reals by value (NaN above every other real, -0
@@ -294,6 +304,111 @@ struct RMapEntry {
     RValue value;
 };
 
+// A hash table (open addressing) from each exact key of a map (ExactOrder's equality) to
+// the first position holding it. Adding at the end keeps it current; any other change
+// leaves it stale, and it is built again once the searches made without it since then
+// have paid for the rebuild (a quarter of the map's size), so maps changed in the middle
+// between searches never rebuild it more than that. NaN keys are not indexed.
+class ExactKeyIndex {
+public:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    void Clear() { *this = ExactKeyIndex(); }
+    void Invalidate() {
+        current_ = false;
+        searches_ = 0;
+    }
+    // Position `at`, the last of `entries`, was just added.
+    void Append(const BlockedSequence<RMapEntry>& entries, size_t at) {
+        if (current_) Insert(entries, at);
+    }
+    // The first position holding exactly `key`, or kNone (also when the index is stale).
+    size_t Find(const BlockedSequence<RMapEntry>& entries, const RValue& key) const {
+        if (!current_) {
+            if (++searches_ <= entries.Size() / 4 + 8) return kNone;
+            Rebuild(entries);
+        }
+        const std::optional<uint32_t> hash = Hash(key);
+        if (!hash || slots_.empty()) return kNone;
+        for (size_t i = *hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.next == 0) return kNone;
+            if (slot.hash == *hash && ExactOrder(entries[slot.next - 1].key, key) == 0) return slot.next - 1;
+        }
+    }
+
+private:
+    // 8 bytes, so that twice as many fit in the cache.
+    struct Slot {
+        uint32_t hash = 0;  // the key's hash; its low bits choose the slot
+        uint32_t next = 0;  // the position plus one; 0 for an empty slot
+    };
+
+    // Agrees with ExactOrder's equality: -0 is 0; NaN, equal to every NaN, has none.
+    // Whole numbers near each other land in slots near each other, so keys used in
+    // sequence stay in the cache; the shifted terms spread strides of powers of two.
+    static std::optional<uint32_t> Hash(const RValue& key) {
+        uint64_t bits = 0;
+        if (key.isString()) {
+            bits = std::hash<std::string_view>{}(key.text());
+        } else if (const double x = key.real(); std::isnan(x)) {
+            return std::nullopt;
+        } else if (std::fabs(x) < 0x1p53 && x == std::trunc(x)) {
+            const auto whole = static_cast<uint64_t>(static_cast<int64_t>(x));
+            bits = whole ^ (whole >> 11) ^ (whole >> 23) ^ (whole >> 37);
+        } else {
+            bits = std::bit_cast<uint64_t>(x);
+            bits ^= bits >> 33;  // fractions differ in their high bits: mix them down
+            bits *= 0xFF51AFD7ED558CCDull;
+            bits ^= bits >> 33;
+        }
+        return static_cast<uint32_t>(bits ^ (bits >> 32));
+    }
+    void Insert(const BlockedSequence<RMapEntry>& entries, size_t at) const {
+        if (at >= UINT32_MAX) {  // beyond what a slot holds: no index
+            current_ = false;
+            searches_ = 0;
+            return;
+        }
+        const RValue& key = entries[at].key;
+        const std::optional<uint32_t> hash = Hash(key);
+        if (!hash) return;
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        for (size_t i = *hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.next == 0) {
+                slot = {*hash, static_cast<uint32_t>(at + 1)};
+                ++count_;
+                return;
+            }
+            if (slot.hash == *hash && ExactOrder(entries[slot.next - 1].key, key) == 0) return;  // keeps the first
+        }
+    }
+    // Twice the slots; the keys are distinct, so each goes to the first free slot.
+    void Grow() const {
+        const std::vector<Slot> old =
+            std::exchange(slots_, std::vector<Slot>(std::max<size_t>(16, 2 * slots_.size())));
+        for (const Slot& slot : old) {
+            if (slot.next == 0) continue;
+            size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].next != 0) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+    void Rebuild(const BlockedSequence<RMapEntry>& entries) const {
+        slots_.clear();
+        count_ = 0;
+        current_ = true;
+        for (size_t at = 0; at < entries.Size() && current_; ++at) Insert(entries, at);
+    }
+
+    // Kept up to date by searches of a const map.
+    mutable std::vector<Slot> slots_;  // a power of two in size, at most half full
+    mutable size_t count_ = 0;
+    mutable bool current_ = true;
+    mutable size_t searches_ = 0;  // made while stale
+};
+
 class CDS_Map {
 public:
     static constexpr int32_t kFormat = 401;
@@ -302,6 +417,7 @@ public:
     void Clear() {
         entries_.Clear();
         ordered_ = true;
+        index_.Clear();
     }
     const RMapEntry& operator[](size_t pos) const { return entries_[pos]; }
     const RValue& FirstKey() const { return entries_.Front().key; }
@@ -313,15 +429,31 @@ public:
         entries_.Insert(at, RMapEntry{key, value});
         ordered_ = ordered_ && (at == 0 || ExactOrder(entries_[at - 1].key, key) <= 0) &&
                    (at + 1 == Size() || ExactOrder(key, entries_[at + 1].key) <= 0);
+        if (at + 1 == Size()) {
+            index_.Append(entries_, at);
+        } else {
+            index_.Invalidate();
+        }
     }
     void SetValue(size_t pos, const RValue& value) { entries_[pos].value = value; }
-    void Erase(size_t pos) { entries_.Erase(pos); }
+    void Erase(size_t pos) {
+        entries_.Erase(pos);
+        index_.Invalidate();
+    }
     // The first entry whose key is not below `key`.
     size_t LowerBound(const RValue& key) const { return Partition(key, false); }
     // The first entry whose key is above `key`.
     size_t UpperBound(const RValue& key) const { return Partition(key, true); }
     // The first entry whose key equals `key`, or Size().
+    //
+    // In exact order at a positive precision the search lands on the first key not below
+    // `key`: an entry holding exactly `key` first is that one unless the key before it
+    // lies within the tolerance, so an exact hit in the index settles it.
     size_t Find(const RValue& key) const {
+        if (ordered_ && g_precision > 0) {
+            const size_t exact = index_.Find(entries_, key);
+            if (exact < Size() && (exact == 0 || CompareValues(entries_[exact - 1].key, key) != 0)) return exact;
+        }
         const size_t at = LowerBound(key);
         return at < Size() && CompareValues(entries_[at].key, key) == 0 ? at : Size();
     }
@@ -341,6 +473,7 @@ public:
             return ExactOrder(a.key, b.key) < 0;
         });
         entries_.Assign(std::move(entries));
+        index_.Invalidate();
     }
 
 private:
@@ -361,6 +494,8 @@ private:
             return order < 0 || (orEqual && order == 0);
         };
         if (ordered_ && g_precision > 0) {
+            // Keys added in order go after the last one without a search.
+            if (Size() > 0 && below(entries_.Back())) return Size();
             if (!key.isReal()) return entries_.PartitionPoint(below);
             const double q = key.real();
             const double t = g_precision;
@@ -387,6 +522,7 @@ private:
 
     BlockedSequence<RMapEntry> entries_;  // sorted by key; equal keys in insertion order
     bool ordered_ = true;                 // every key in ExactOrder not above the next
+    ExactKeyIndex index_;
 };
 
 // One index of a priority queue: a binary heap of the storage positions with the smallest
@@ -649,10 +785,13 @@ private:
     std::priority_queue<size_t, std::vector<size_t>, std::greater<>> free_;
 };
 
+// At namespace scope, so that the look-up of every call needs no initialisation guard.
+template <class T>
+DsTable<T> g_tables;
+
 template <class T>
 DsTable<T>& Table() {
-    static DsTable<T> table;
-    return table;
+    return g_tables<T>;
 }
 
 // The container named by `id`, or nullptr after reporting that it does not exist.

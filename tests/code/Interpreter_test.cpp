@@ -130,6 +130,13 @@ TEST_F(Interpreter, Switch) {
         {"n = 0; for (i = 0; i < 3; i += 1) { switch (i) { case 1: continue; } n += 1 } show(n)", "2", ""},
         {"v = 1; switch (v) { case 1: show('a') case w: show('b') }", "a b", ""},
         {"v = 2; switch (v) { case 1: show('a'); case w: show('b') }", "", "Unknown variable w"},
+        // Whole-number labels: the first of equal labels, nothing for values between or
+        // beyond them, a later label behind the default never found.
+        {"s = ''; for (i = -3; i <= 4; i += 0.5) switch (i) { case -2: s += 'a'; break; case 1: s += 'b'; break; "
+         "case 1: s += 'x'; break; case 3: s += 'c'; default: s += '.'; case 4: s += 'd' } show(s)",
+         ".d.da.d.d.d.d.db.d.d.dc.d.d.d", ""},
+        {"v = -0; switch (v) { case 5: show('five'); break; case 0: show('zero') }", "zero", ""},
+        {"v = 4; switch (v) { case 4.5: show('half'); break; case 4: show('four') }", "four", ""},
     });
 }
 
@@ -185,6 +192,15 @@ TEST_F(Interpreter, InPlaceOperandsKeepTheGeneralRules) {
         {"var a, i; i = 1; a[i] -= 1", "", "Unknown variable a or array index out of bounds"},
         {"show(below(1, 2), below(2, 1))", "1 0", ""},
         {"x = below('a', 1)", "", "Cannot compare arguments."},
+        // Nested operations on such operands, and element writes from them.
+        {"var a, i, j; i = 2; j = 3; a[i, j] = i * 10 + j - 1; a[j] = (i + j) mod 4; show(a[2, 3], a[3] * (i - j))",
+         "22 -1", ""},
+        {"var a, b, c; a = 1; b = 'x'; c = 2; x = a + b * c", "", "Wrong type of arguments to *."},
+        {"var a, b, c; a = 'p'; b = 'q'; c = 2; show(a + b + a, (c < c + 1) + c)", "pqp 3", ""},
+        {"var a, c; a = 1; c = 2; x = (a + c) / (c - c)", "", "Division by 0."},
+        {"var a, i; i = 5; a[2] = 1; x = 1 + a[i] * 2", "", "Unknown variable a or array index out of bounds"},
+        {"var a, i; i = -5; a[2] = 1; x = 1 + a[i] * 2", "", "Negative array index"},
+        {"var a, b; b = 1; x = b + a * 2", "", "Unknown variable a"},
     });
 }
 

@@ -850,10 +850,12 @@ struct ReferenceMap {
 
 // Runs `steps` random map operations on a map and on the reference; keys come from
 // `key()` (added ones from `add_key()`), so long runs with many distinct keys reach beyond
-// one storage block. A run that drains deletes present keys in its last third.
+// one storage block. A run that drains deletes present keys in its last third; one with
+// `search_stretches` only searches in every other stretch of 500 steps, long enough for
+// the map to index its keys again after a change.
 template <class Key, class AddKey>
 void CompareMapRun(Values& values, Key key, AddKey add_key, int steps, int write_every, bool drain,
-                   const std::string& what) {
+                   const std::string& what, bool search_stretches = false) {
     static const Builtin add("ds_map_add"), replace("ds_map_replace"), erase("ds_map_delete"),
         exists("ds_map_exists"), find("ds_map_find_value"), previous("ds_map_find_previous"),
         next("ds_map_find_next"), first("ds_map_find_first"), last("ds_map_find_last"), size("ds_map_size"),
@@ -867,6 +869,12 @@ void CompareMapRun(Values& values, Key key, AddKey add_key, int steps, int write
         if (drain && step >= steps * 2 / 3 && op < 14 && !reference.entries.empty()) {
             op = 8;
             k = reference.entries[values() % reference.entries.size()].first;
+        }
+        if (search_stretches && step / 500 % 2 == 1 && op != 15) {
+            op = 11;
+            if (values() % 2 == 0 && !reference.entries.empty()) {
+                k = reference.entries[values() % reference.entries.size()].first;
+            }
         }
         const std::string where = what + " step " + std::to_string(step) + " op " + std::to_string(op);
         if (op < 8) {
@@ -970,6 +978,18 @@ TEST(FunctionDataStructures, MapAgreesWithTheFlatArray) {
             return reals[values() % reals.size()] + kOffsets[values() % std::size(kOffsets)];
         };
         CompareMapRun(values, key, add_key, 6000, 1000, true, "ascending run " + std::to_string(seed));
+        if (HasFatalFailure()) return;
+        CompareMapRun(values, key, add_key, 6000, 1000, true, "ascending run with searches " + std::to_string(seed),
+                      true);
+        if (HasFatalFailure()) return;
+    }
+    // Keys at random with long stretches of searches between the changes, also of keys
+    // held exactly: the map indexes them again after each change.
+    for (uint32_t seed = 0; seed < 4; ++seed) {
+        Values values(seed + 300000);
+        Call("ds_set_precision", {1e-8});
+        const auto key = [&]() -> RValue { return static_cast<double>(values() % 2000) + values.Next().real(); };
+        CompareMapRun(values, key, key, 6000, 1000, true, "run with searches " + std::to_string(seed), true);
         if (HasFatalFailure()) return;
     }
 }

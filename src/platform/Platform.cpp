@@ -7,6 +7,7 @@
 #include "platform/Platform_Clipboard.h"
 #include "platform/Platform_Form.h"
 #include "platform/Platform_Input.h"
+#include "platform/Platform_Mci.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Window.h"
 
@@ -16,7 +17,7 @@ namespace {
 Backend Headless() {
     return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
                    .windows = &HeadlessWindows(), .audio = &NullAudio(),
-                   .input = &HeadlessInput(), .forms = &HeadlessForms()};
+                   .input = &HeadlessInput(), .forms = &HeadlessForms(), .mci = &NoDriveMci()};
 }
 
 Backend& Active() {
@@ -46,7 +47,7 @@ void ChooseBackend(bool headless) {
     Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
                        .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
                        .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput(),
-                       .forms = video ? &DesktopForms() : &HeadlessForms()};
+                       .forms = video ? &DesktopForms() : &HeadlessForms(), .mci = &NoDriveMci()};
 }
 
 void SetProcessPriority(int level) {

@@ -16,6 +16,7 @@ class WindowSystem;
 class Audio;
 class Input;
 class FormWindows;
+class Mci;
 
 struct Backend {
     // Steps wait for their time; headless they run back to back.
@@ -29,6 +30,8 @@ struct Backend {
     Input* input = nullptr;
     // The runner's own windows: loading window, message boxes, high-score table.
     FormWindows* forms = nullptr;
+    // MCI command strings (CD audio); Linux has no drive in either backend.
+    Mci* mci = nullptr;
 };
 
 // The backend in use; the headless one until ChooseBackend says otherwise.

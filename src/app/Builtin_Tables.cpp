@@ -42,6 +42,7 @@
 #include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runner/Run_Score.h"
+#include "runner/Support_Message.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Handle_Interaction.h"
 #include "runtime/Room_Main.h"
@@ -148,6 +149,7 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
     AddStore(ResetScope::kAll, [] { ScoreSettings() = RScoreSettings{}; });
     AddStore(ResetScope::kAll, ResetSplash);
+    AddStore(ResetScope::kAll, [] { MessageSettings() = RMessageSettings{}; });
 }
 
 }  // namespace quillon

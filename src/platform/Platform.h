@@ -15,6 +15,7 @@ class MessageBoxes;
 class WindowSystem;
 class Audio;
 class Input;
+class FormWindows;
 class Mci;
 class SplashWindows;
 
@@ -28,6 +29,8 @@ struct Backend {
     Audio* audio = nullptr;
     // Keyboard, mouse, joysticks and the window's close button and focus.
     Input* input = nullptr;
+    // The runner's own windows: loading window, message boxes, high-score table.
+    FormWindows* forms = nullptr;
     // MCI command strings (CD audio); Linux has no drive in either backend.
     Mci* mci = nullptr;
     // The splash and game information windows, and web pages.

@@ -1,6 +1,7 @@
 // The runner in a real window on an X server (Xvfb): keys that xdotool sends to the
-// window reach the game. Skipped where Xvfb or xdotool is missing (.ci/run installs
-// both through packages.txt).
+// window reach the game, the runner's own message boxes and high-score window take
+// theirs, and splashes close by their keys and clicks. Skipped where Xvfb or xdotool is missing (.ci/run installs both through
+// packages.txt).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,30 @@ xdotool keyup --window "$w" Right
 xdotool key --window "$w" Down
 sleep 0.2
 xdotool key --window "$w" Escape
+wait $game_pid
+cat "$dir/out"
+)";
+
+// The prompts example on Xvfb: its message box, its name prompt, its question and the
+// high-score window's name entry, each answered with keys sent to the window that shows.
+constexpr char kPromptSession[] = R"(
+export XDG_DATA_HOME="$dir/data"
+"$runner" --max-steps 600 "$game" >"$dir/out" 2>/dev/null &
+game_pid=$!
+# The next shown window of that name other than the one just answered.
+next() {
+  for i in $(seq 300); do
+    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+      [ "$w" != "$2" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+m1=$(next '^Prompts message$' none); xdotool windowfocus --sync "$m1"; xdotool key Return
+m2=$(next '^Prompts message$' "$m1"); xdotool windowfocus --sync "$m2"; xdotool type Zed; xdotool key Return
+m3=$(next '^Prompts message$' "$m2"); xdotool windowfocus --sync "$m3"; xdotool key Escape
+t=$(next '^Top Ten Players$' none); xdotool windowfocus --sync "$t"; xdotool type Kim; xdotool key Return
 wait $game_pid
 cat "$dir/out"
 )";
@@ -112,6 +137,21 @@ TEST(RealWindow, SplashesCloseByEscapeInTheGameWindowAndByAClickInTheirOwn) {
                                                   folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 60);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "text closed 1\nwindow closed 1\n");
+}
+
+TEST(RealWindow, TheExampleGamesMessageBoxesAndNameEntryAnswerKeys) {
+    if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    test::ScratchFolder folder;
+    const std::string game = (folder.path() / "prompts.exe").string();
+    const auto packed =
+        test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/prompts", "-o", game});
+    ASSERT_EQ(packed.exit_status, 0) << packed.err;
+    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kDisplay) + kPromptSession, "session",
+                                                  folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 120);
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    // The prompt kept what was typed over its selected default; Escape answered the
+    // question with No; the name typed in the table went to the new second place.
+    EXPECT_EQ(run.out, "name Zed\nagain 0\nsecond Kim 300\n");
 }
 
 }  // namespace

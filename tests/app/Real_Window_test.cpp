@@ -1,7 +1,7 @@
 // The runner in a real window on an X server (Xvfb): keys that xdotool sends to the
 // window reach the game, the runner's own message boxes and high-score window take
-// theirs, and splashes close by their keys and clicks. Skipped where Xvfb or xdotool is missing (.ci/run installs both through
-// packages.txt).
+// theirs, and splashes close by their keys and clicks. Skipped where Xvfb or xdotool is
+// missing (.ci/run installs both through packages.txt).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/Platform_Gl_Context.h"
 #include "platform/Platform_Input_Sdl.h"
 
 namespace quillon::platform {
@@ -27,23 +28,6 @@ Uint32 EventWindow(const SDL_Event& event) {
         default: return 0;
     }
 }
-
-// Keeps the game window's OpenGL context current across what the runner's windows do:
-// creating or destroying another window must not leave the game drawing into nothing.
-class KeepGlContext {
-public:
-    KeepGlContext() : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
-    ~KeepGlContext() {
-        if (context_ && (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_))
-            SDL_GL_MakeCurrent(window_, context_);
-    }
-    KeepGlContext(const KeepGlContext&) = delete;
-    KeepGlContext& operator=(const KeepGlContext&) = delete;
-
-private:
-    SDL_Window* window_;
-    SDL_GLContext context_;
-};
 
 class SdlForm final : public FormWindow {
 public:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/Platform_Gl_Context.h"
 #include "platform/Platform_Process.h"
 
 namespace quillon::platform {
@@ -15,22 +16,6 @@ void PrintLine(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
     std::fflush(stderr);
 }
-
-// Keeps the game window's OpenGL context current across what SDL does with another
-// window, which may make a context of its own current.
-class KeepGlContext {
-public:
-    KeepGlContext() : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
-    ~KeepGlContext() {
-        if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
-    }
-    KeepGlContext(const KeepGlContext&) = delete;
-    KeepGlContext& operator=(const KeepGlContext&) = delete;
-
-private:
-    SDL_Window* window_;
-    SDL_GLContext context_;
-};
 
 // A window drawn by SDL's software renderer into the window system's own framebuffer,
 // so that it never disturbs the game window's OpenGL context. Its events are taken out

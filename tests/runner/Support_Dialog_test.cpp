@@ -12,18 +12,32 @@ namespace {
 using Kind = platform::InputEvent::Kind;
 using Event = platform::InputEvent;
 
+// What a menu of those items does with each list of events: still open or not, and the
+// number chosen.
+struct MenuCase {
+    const char* what;
+    std::vector<Event> events;
+    bool open;
+    std::optional<int> choice;
+};
+
+void ExpectMenuAnswers(const std::vector<std::string>& items, const std::vector<MenuCase>& cases) {
+    for (const MenuCase& c : cases) {
+        TMenuForm form(items, 0, 0);
+        bool open = true;
+        for (const Event& e : c.events) open = form.Handle(e);
+        EXPECT_EQ(open, c.open) << c.what;
+        EXPECT_EQ(form.Choice(), c.choice) << c.what;
+    }
+}
+
 TEST(MenuForm, ArrowsMouseAndEnterChooseAnItem) {
     const std::vector<std::string> items = {"Open", "Save", "Quit"};
     const auto centre = [](const RFormRect& r) {
         return Event{Kind::MouseMove, r.left + r.width / 2, r.top + r.height / 2};
     };
     const TMenuForm probe(items, 0, 0);
-    const struct {
-        const char* what;
-        std::vector<Event> events;
-        bool open;
-        std::optional<int> choice;
-    } cases[] = {
+    ExpectMenuAnswers(items, {
         {"Escape", {{Kind::KeyDown, 27}}, false, std::nullopt},
         {"the close button", {{Kind::Close}}, false, std::nullopt},
         {"Enter with nothing marked", {{Kind::KeyDown, 13}}, true, std::nullopt},
@@ -33,14 +47,7 @@ TEST(MenuForm, ArrowsMouseAndEnterChooseAnItem) {
                                      {Kind::KeyDown, 13}}, false, 0},
         {"a click on an item", {centre(probe.ItemRect(2)), {Kind::ButtonDown, 1}, {Kind::ButtonUp, 1}}, false, 2},
         {"a click beside the items", {{Kind::MouseMove, 500, 500}, {Kind::ButtonUp, 1}}, true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        TMenuForm form(items, 0, 0);
-        bool open = true;
-        for (const Event& e : c.events) open = form.Handle(e);
-        EXPECT_EQ(open, c.open) << c.what;
-        EXPECT_EQ(form.Choice(), c.choice) << c.what;
-    }
+    });
 }
 
 TEST(MenuForm, OpensAtItsPlaceAndMarksTheItemUnderTheMouse) {
@@ -65,12 +72,7 @@ TEST(MenuForm, SeparatorsAreNeverMarkedAndHaveNoNumber) {
     const std::vector<std::string> items = {"Open", "-", "Save", "-", "-", "Quit"};
     const TMenuForm probe(items, 0, 0);
     const RFormRect line = probe.ItemRect(1);
-    const struct {
-        const char* what;
-        std::vector<Event> events;
-        bool open;
-        std::optional<int> choice;
-    } cases[] = {
+    ExpectMenuAnswers(items, {
         {"down twice skips the line", {{Kind::KeyDown, 40}, {Kind::KeyDown, 40}, {Kind::KeyDown, 13}}, false, 1},
         {"up from nothing", {{Kind::KeyDown, 38}, {Kind::KeyDown, 13}}, false, 2},
         {"up past two lines", {{Kind::KeyDown, 38}, {Kind::KeyDown, 38}, {Kind::KeyDown, 13}}, false, 1},
@@ -78,14 +80,7 @@ TEST(MenuForm, SeparatorsAreNeverMarkedAndHaveNoNumber) {
         {"a click on a line", {{Kind::MouseMove, line.left + 5, line.top + line.height / 2}, {Kind::ButtonUp, 1}},
          true, std::nullopt},
         {"a click on the last item", {{Kind::MouseMove, 10, probe.ItemRect(5).top + 2}, {Kind::ButtonUp, 1}}, false, 2},
-    };
-    for (const auto& c : cases) {
-        TMenuForm form(items, 0, 0);
-        bool open = true;
-        for (const Event& e : c.events) open = form.Handle(e);
-        EXPECT_EQ(open, c.open) << c.what;
-        EXPECT_EQ(form.Choice(), c.choice) << c.what;
-    }
+    });
     TMenuForm lines({"-", "-"}, 0, 0);
     lines.Handle({Kind::KeyDown, 40});
     EXPECT_EQ(lines.Marked(), -1) << "nothing to mark";

@@ -401,10 +401,16 @@ int AssignInScope(RContext& ctx, const ROp& op, const Reference& ref, RValue val
 
 int Call(RContext& ctx, const ROp& op, RValue& out);
 
-// An expression's value; a call goes to the call directly, without the expression
-// dispatch in between (scripts calling scripts, built-ins whose value is assigned).
+// An expression's value; a call, or a pure operation whose operands are all reals, is
+// done without the expression dispatch in between (scripts calling scripts, a script
+// returning a formula of its arguments, built-ins whose value is assigned).
 [[gnu::always_inline]] inline int Evaluate(RContext& ctx, const ROp& op, RValue& out) {
-    return IsCall(op.code) ? Call(ctx, op, out) : EvaluateExpression(ctx, op, out);
+    if (IsCall(op.code)) return Call(ctx, op, out);
+    if (double x = 0; op.pureBinary && PureReal(ctx, op, x)) {
+        out = x;
+        return kCompleted;
+    }
+    return EvaluateExpression(ctx, op, out);
 }
 
 // Assignment to a fixed local or to a user variable of self: there is no index and the

@@ -419,7 +419,7 @@ int AssignDirect(RContext& ctx, const ROp& op) {
     const ROp& target = op.children[0];
     const ROp& source = op.children[1];
     RValue temp;
-    const RValue* value = op.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
+    const RValue* value = op.op == kTokAssign || IsCall(source.code) ? nullptr : PeekPlain(ctx, source);
     if (!value) {
         if (Evaluate(ctx, source, temp) != kCompleted) return kFailed;
         value = &temp;
@@ -551,11 +551,13 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
 }
 
 // Runs a statement; the counters and sums of loops (`+=` and `-=` of a real constant
-// or local on a real local) are done here without the statement dispatch.
+// or local on a real local) are done here, and any other assignment to a local goes to
+// it without the statement dispatch.
 [[gnu::always_inline]] inline int Step(RContext& ctx, const ROp& op, RValue& result) {
     double a = 0;
     double b = 0;
-    if (op.code == kOpAssignLocal && OperandReals(ctx, op, a, b)) {
+    if (op.code == kOpAssignLocal) {
+        if (!OperandReals(ctx, op, a, b)) return AssignDirect(ctx, op);
         ctx.slots[op.left].value = op.op == kTokAddAssign ? a + b : a - b;
         return kCompleted;
     }

@@ -11,6 +11,7 @@
 #include "app/Builtin_Tables.h"
 #include "app/Runner_Form.h"
 #include "platform/Platform.h"
+#include "platform/Platform_Process.h"
 #include "runner/Option_Main.h"
 #include "runner/Temp_Directory.h"
 #include "runtime/Instance_Class.h"
@@ -40,7 +41,7 @@ void Sandbox() {
     if (!ScratchFolder().empty()) return;
     ScratchFolder() = fs::temp_directory_path() / ("quillon-fuzz-" + std::to_string(std::random_device{}()));
     fs::create_directories(ScratchFolder() / "work");
-    setenv("XDG_DATA_HOME", (ScratchFolder() / "data").c_str(), 1);
+    platform::SetEnvironment("XDG_DATA_HOME", (ScratchFolder() / "data").string());
     fs::current_path(ScratchFolder() / "work");
     std::atexit(RemoveScratch);
     platform::ChooseBackend(true);

@@ -1,20 +1,16 @@
-// Picture files as games load them at run time: the input is decoded as a file of any
-// kind (Windows bitmap, PNG, JPEG, GIF) and every frame is drawn onto a canvas.
-#include <algorithm>
-
+// Picture files as games load them at run time into sprites: the input is read as an
+// animated GIF (every frame drawn onto the canvas) and as a strip of a file of any kind
+// (Windows bitmap, PNG, JPEG, GIF), each subimage prepared with its background removed
+// and its edges smoothed.
 #include "Fuzz_Support.h"
-#include "graphics/BM32_Bitmap.h"
-#include "platform/Platform_Picture.h"
+#include "resources/Sprite_Class.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillon;
-    fuzz::WriteInput("picture", data, size);
-    TBitmap32 image;
-    image.LoadFromFile("picture");
-    const platform::PictureResult decoded = platform::DecodePicture({data, size});
-    if (decoded.picture) {
-        TBitmap32 canvas = TBitmap32::Canvas(std::max(decoded.picture->width, 1), std::max(decoded.picture->height, 1), 0);
-        for (const platform::PictureFrame& frame : decoded.picture->frames) canvas.DrawFrame(frame, decoded.picture->alpha);
+    for (const char* name : {"picture.gif", "picture.png"}) {
+        fuzz::WriteInput(name, data, size);
+        CSprite sprite;
+        sprite.LoadImageFile(name, 3, true, true, 0, 0);
     }
     fuzz::ClearWorkingDirectory();
     return 0;

@@ -174,6 +174,25 @@ void TBitmap32::SetFromBitmap(const TBitmap32& bitmap) {
     MakeOpaqueWithoutAlpha(pixels);
 }
 
+void TBitmap32::CopyRect(const TBitmap32& source, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
+                         int32_t h) {
+    // Clipped in 64 bits so that no sum overflows.
+    int64_t x0 = sx, y0 = sy, x1 = dx, y1 = dy, cw = w, ch = h;
+    const auto clip = [](int64_t& from, int64_t& to, int64_t& size) {
+        const int64_t shift = std::max<int64_t>({0, -from, -to});
+        from += shift, to += shift, size -= shift;
+    };
+    clip(x0, x1, cw);
+    clip(y0, y1, ch);
+    cw = std::min({cw, int64_t(source.width) - x0, int64_t(width) - x1});
+    ch = std::min({ch, int64_t(source.height) - y0, int64_t(height) - y1});
+    if (cw < 1 || ch < 1) return;
+    for (int64_t row = 0; row < ch; ++row) {
+        const uint8_t* from = &source.pixels[(size_t(y0 + row) * size_t(source.width) + size_t(x0)) * 4];
+        std::copy(from, from + cw * 4, &pixels[(size_t(y1 + row) * size_t(width) + size_t(x1)) * 4]);
+    }
+}
+
 bool TBitmap32::LoadFromFile(const std::string& fileName) {
     std::unique_ptr<CStream> file;
     try {

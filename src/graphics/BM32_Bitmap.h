@@ -48,6 +48,10 @@ public:
     // becomes 255 (pictures without an alpha channel are opaque).
     void SetFromBitmap(const TBitmap32& bitmap);
 
+    // Copies the w x h rectangle at (sx, sy) of `source` to (dx, dy), clipped to both
+    // images, overwriting the pixels there.
+    void CopyRect(const TBitmap32& source, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h);
+
     // Reads the stored image record: int32 version 800, int32 width, int32 height, then,
     // when width x height >= 1, a block of exactly width x height x 4 pixel bytes.
     // Another version, a negative size or a pixel block of another length leave the

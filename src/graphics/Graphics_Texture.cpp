@@ -158,4 +158,63 @@ void DrawTextureTiled(int32_t id, double x, double y, double xscale, double ysca
     }
 }
 
+void RemoveBackground(TBitmap32& image, int32_t tolerance) {
+    if (image.width < 1 || image.height < 1) return;
+    const size_t keyAt = size_t(image.height - 1) * size_t(image.width) * 4;
+    const uint8_t key[3] = {image.pixels[keyAt], image.pixels[keyAt + 1], image.pixels[keyAt + 2]};
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        uint8_t* p = &image.pixels[i];
+        if (std::abs(p[0] - key[0]) > tolerance || std::abs(p[1] - key[1]) > tolerance ||
+            std::abs(p[2] - key[2]) > tolerance) {
+            continue;
+        }
+        p[0] = key[0], p[1] = key[1], p[2] = key[2], p[3] = 0;
+    }
+}
+
+namespace {
+uint8_t* PixelAt(TBitmap32& image, int32_t x, int32_t y) {
+    return &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+}
+}  // namespace
+
+void SmoothEdges(TBitmap32& image) {
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            if (PixelAt(image, x, y)[3] != 0) continue;
+            for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, image.height - 1); ++ny) {
+                for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, image.width - 1); ++nx) {
+                    uint8_t& alpha = PixelAt(image, nx, ny)[3];
+                    if (alpha >= 32) alpha = uint8_t(alpha - 32);
+                }
+            }
+        }
+    }
+}
+
+void BleedColours(TBitmap32& image) {
+    const auto opaque = [&](int32_t x, int32_t y) -> const uint8_t* {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return nullptr;
+        const uint8_t* p = PixelAt(image, x, y);
+        return p[3] != 0 ? p : nullptr;
+    };
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            uint8_t* p = PixelAt(image, x, y);
+            if (p[3] != 0) continue;
+            const uint8_t* from = opaque(x - 1, y);
+            if (!from) from = opaque(x + 1, y);
+            if (!from) from = opaque(x, y - 1);
+            if (!from) from = opaque(x, y + 1);
+            if (from) p[0] = from[0], p[1] = from[1], p[2] = from[2];
+        }
+    }
+}
+
+void PrepareImage(TBitmap32& image, bool removeBackground, bool smooth) {
+    if (removeBackground) RemoveBackground(image, 0);
+    if (smooth) SmoothEdges(image);
+    if (removeBackground) BleedColours(image);
+}
+
 }  // namespace quillon

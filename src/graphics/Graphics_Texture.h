@@ -39,6 +39,22 @@ const RTexture* GetTexture(int32_t id);  // null for a free or unknown id
 // Frees every slot (the device is gone or made again).
 void ForgetTextures();
 
+// Image preparation, done on an image loaded from a file or taken at run time before
+// its texture is made (images in the game file come prepared).
+// Every pixel whose red, green and blue each lie within `tolerance` of the bottom-left
+// pixel's takes that pixel's colour and alpha 0.
+void RemoveBackground(TBitmap32& image, int32_t tolerance);
+// Every pixel of alpha 0 takes 32 off the alpha (where it is at least 32) of each pixel
+// in the 3 x 3 block around it, row by row, so later pixels see earlier changes.
+void SmoothEdges(TBitmap32& image);
+// Every pixel of alpha 0 takes the colour of its left, else right, else upper, else
+// lower neighbour that has some alpha, keeping alpha 0, so that filtering at the edges
+// does not pull in a dark colour.
+void BleedColours(TBitmap32& image);
+// The steps a resource asks for, in order: the background removed (tolerance 0),
+// edges smoothed, colours bled into what was removed.
+void PrepareImage(TBitmap32& image, bool removeBackground, bool smooth);
+
 // The device colour 0xAARRGGBB of a script colour (0x00BBGGRR) and an alpha.
 uint32_t DeviceColour(int64_t colour, double alpha);
 

@@ -109,6 +109,46 @@ void FontDelete(CInstance*, CInstance*, int, RValue* args, RValue& result) {
     result = Flag(DeleteFont(Index(args[0])));
 }
 
+const char* const kMessageReplaceNoSprite = "Trying to replace non-existing sprite.";
+const char* const kMessageReplaceNoBackground = "Trying to replace non-existing background.";
+
+// A picture file named by a script: its folders and letter case found as on Windows.
+std::string PictureFile(const RValue& name) { return platform::ResolvePath(name.text()).string(); }
+
+void SpriteAdd(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const std::string file = PictureFile(args[0]);
+    result = double(AddResource(Sprites(), "__newsprite", [&](CSprite& sprite) {
+        return sprite.LoadImageFile(file, Int32(args[1]), args[2].truth(), args[3].truth(), Int32(args[4]),
+                                    Int32(args[5]));
+    }));
+}
+
+void SpriteReplace(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CSprite* sprite = Sprites().Get(Index(args[0]));
+    if (!sprite) {
+        ReportRuntimeError(kMessageReplaceNoSprite, false);
+        return;
+    }
+    result = Flag(sprite->LoadImageFile(PictureFile(args[1]), Int32(args[2]), args[3].truth(), args[4].truth(),
+                                        Int32(args[5]), Int32(args[6])));
+}
+
+void BackgroundAdd(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    const std::string file = PictureFile(args[0]);
+    result = double(AddResource(Backgrounds(), "__newbackground", [&](CBackground& background) {
+        return background.LoadImageFile(file, args[1].truth(), args[2].truth());
+    }));
+}
+
+void BackgroundReplace(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    CBackground* background = Backgrounds().Get(Index(args[0]));
+    if (!background) {
+        ReportRuntimeError(kMessageReplaceNoBackground, false);
+        return;
+    }
+    result = Flag(background->LoadImageFile(PictureFile(args[1]), args[2].truth(), args[3].truth()));
+}
+
 // `List` is the accessor of a resource list (Sprites, Backgrounds, ...).
 template <auto List>
 void ResourceExists(CInstance*, CInstance*, int, RValue* args, RValue& result) {
@@ -183,12 +223,16 @@ const FunctionDef kResourceFunctions[] = {
     {"sprite_get_bbox_right", ResourceNumber<Sprites, [](const CSprite& s) { return double(s.bbox_right); }>, 1},
     {"sprite_get_bbox_top", ResourceNumber<Sprites, [](const CSprite& s) { return double(s.bbox_top); }>, 1},
     {"sprite_get_bbox_bottom", ResourceNumber<Sprites, [](const CSprite& s) { return double(s.bbox_bottom); }>, 1},
+    {"sprite_add", SpriteAdd, 6},
+    {"sprite_replace", SpriteReplace, 7},
 
     {"background_exists", ResourceExists<Backgrounds>, 1},
     {"background_get_name", ResourceName<Backgrounds>, 1},
     {"background_name", ResourceName<Backgrounds>, 1},
     {"background_get_width", ResourceNumber<Backgrounds, [](const CBackground& b) { return double(b.image.width); }>, 1},
     {"background_get_height", ResourceNumber<Backgrounds, [](const CBackground& b) { return double(b.image.height); }>, 1},
+    {"background_add", BackgroundAdd, 3},
+    {"background_replace", BackgroundReplace, 4},
 
     {"sound_exists", ResourceExists<Sounds>, 1},
     {"sound_get_name", ResourceName<Sounds>, 1},

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "debug/Code_Error.h"
+#include "platform/Platform.h"
 #include "platform/Platform_Path.h"
 #include "resources/Sound_Main.h"
 #include "sound/Sound_DirectX.h"
+#include "sound/Support_CD.h"
 
 namespace quillon {
 
@@ -87,6 +89,37 @@ void F_SoundEffectParameters(CInstance*, CInstance*, int argc, RValue* args, RVa
     SetSampleEffectParameters(slot, Kind, values);
 }
 
+// CD audio through the platform's MCI service.
+CdAudio Cd() { return CdAudio(*platform::ActiveBackend().mci); }
+double Flag(bool value) { return value ? 1 : 0; }
+int64_t Whole(const RValue& value) { return RoundToInt(value.real()); }
+
+void F_CdInit(CInstance*, CInstance*, int, RValue*, RValue&) { Cd().Init(); }
+void F_CdPresent(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Flag(Cd().Present()); }
+void F_CdNumber(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Cd().Number(); }
+void F_CdPlaying(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Flag(Cd().Playing()); }
+void F_CdPaused(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Flag(Cd().Paused()); }
+void F_CdTrack(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Cd().Track(); }
+void F_CdLength(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Cd().Length(); }
+void F_CdTrackLength(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = Cd().TrackLength(Whole(args[0]));
+}
+void F_CdPosition(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Cd().Position(); }
+void F_CdTrackPosition(CInstance*, CInstance*, int, RValue*, RValue& result) { result = Cd().TrackPosition(); }
+void F_CdPlay(CInstance*, CInstance*, int, RValue* args, RValue&) { Cd().Play(Whole(args[0]), Whole(args[1])); }
+void F_CdStop(CInstance*, CInstance*, int, RValue*, RValue&) { Cd().Stop(); }
+void F_CdPause(CInstance*, CInstance*, int, RValue*, RValue&) { Cd().Pause(); }
+void F_CdResume(CInstance*, CInstance*, int, RValue*, RValue&) { Cd().Resume(); }
+void F_CdSetPosition(CInstance*, CInstance*, int, RValue* args, RValue&) { Cd().SetPosition(Whole(args[0])); }
+void F_CdSetTrackPosition(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    Cd().SetTrackPosition(Whole(args[0]));
+}
+void F_CdOpenDoor(CInstance*, CInstance*, int, RValue*, RValue&) { Cd().OpenDoor(); }
+void F_CdCloseDoor(CInstance*, CInstance*, int, RValue*, RValue&) { Cd().CloseDoor(); }
+void F_MciCommand(CInstance*, CInstance*, int, RValue* args, RValue& result) {
+    result = RValue(MciCommand(*platform::ActiveBackend().mci, args[0].text()));
+}
+
 const FunctionDef kSoundFunctions[] = {
     {"sound_play", F_SoundPlay, 1},
     {"sound_loop", F_SoundLoop, 1},
@@ -111,6 +144,25 @@ const FunctionDef kSoundFunctions[] = {
     {"sound_3d_set_sound_velocity", F_Sound3DVelocity, 4},
     {"sound_3d_set_sound_distance", F_Sound3DDistance, 3},
     {"sound_3d_set_sound_cone", F_Sound3DCone, 7},
+    {"cd_init", F_CdInit, 0},
+    {"cd_present", F_CdPresent, 0},
+    {"cd_number", F_CdNumber, 0},
+    {"cd_playing", F_CdPlaying, 0},
+    {"cd_paused", F_CdPaused, 0},
+    {"cd_track", F_CdTrack, 0},
+    {"cd_length", F_CdLength, 0},
+    {"cd_track_length", F_CdTrackLength, 1},
+    {"cd_position", F_CdPosition, 0},
+    {"cd_track_position", F_CdTrackPosition, 0},
+    {"cd_play", F_CdPlay, 2},
+    {"cd_stop", F_CdStop, 0},
+    {"cd_pause", F_CdPause, 0},
+    {"cd_resume", F_CdResume, 0},
+    {"cd_set_position", F_CdSetPosition, 1},
+    {"cd_set_track_position", F_CdSetTrackPosition, 1},
+    {"cd_open_door", F_CdOpenDoor, 0},
+    {"cd_close_door", F_CdCloseDoor, 0},
+    {"MCI_command", F_MciCommand, 1},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Clipboard.h"
 #include "platform/Platform_Input.h"
+#include "platform/Platform_Mci.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Window.h"
 
@@ -15,7 +16,7 @@ namespace {
 Backend Headless() {
     return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
                    .windows = &HeadlessWindows(), .audio = &NullAudio(),
-                   .input = &HeadlessInput()};
+                   .input = &HeadlessInput(), .mci = &NoDriveMci()};
 }
 
 Backend& Active() {
@@ -44,7 +45,8 @@ void ChooseBackend(bool headless) {
     if (!video) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
                        .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
-                       .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput()};
+                       .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput(),
+                       .mci = &NoDriveMci()};
 }
 
 void SetProcessPriority(int level) {

@@ -15,6 +15,7 @@ class MessageBoxes;
 class WindowSystem;
 class Audio;
 class Input;
+class Mci;
 
 struct Backend {
     // Steps wait for their time; headless they run back to back.
@@ -26,6 +27,8 @@ struct Backend {
     Audio* audio = nullptr;
     // Keyboard, mouse, joysticks and the window's close button and focus.
     Input* input = nullptr;
+    // MCI command strings (CD audio); Linux has no drive in either backend.
+    Mci* mci = nullptr;
 };
 
 // The backend in use; the headless one until ChooseBackend says otherwise.

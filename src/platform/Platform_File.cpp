@@ -1,6 +1,8 @@
 #include "platform/Platform_File.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,17 @@ int64_t FilePosition(std::FILE* file) { return static_cast<int64_t>(ftello(file)
 
 bool SeekFile(std::FILE* file, int64_t position) {
     return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+std::optional<uint64_t> SetFileSizeLimit(std::optional<uint64_t> bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<uint64_t> previous =
+        limit.rlim_cur == RLIM_INFINITY ? std::nullopt : std::optional<uint64_t>(limit.rlim_cur);
+    limit.rlim_cur = bytes ? static_cast<rlim_t>(*bytes) : limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return previous;
 }
 
 }  // namespace quillon::platform

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace quillon::platform {
@@ -32,5 +33,11 @@ int64_t OpenFileSize(std::FILE* file);
 // The position in an open file, and moving it, past 2 GiB too; -1 or false on failure.
 int64_t FilePosition(std::FILE* file);
 bool SeekFile(std::FILE* file, int64_t position);
+
+// The limit on the size of the files the process writes (none: no limit), as a full disk
+// sets one: a write past it fails, and from the first call on the system's signal for it
+// no longer ends the process. Gives the limit it replaces. The tests make failed writes
+// with it.
+std::optional<uint64_t> SetFileSizeLimit(std::optional<uint64_t> bytes);
 
 }  // namespace quillon::platform

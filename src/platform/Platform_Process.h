@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +46,29 @@ std::filesystem::path OwnExecutable();
 // The size limit of the main thread's stack, or `fallback` when it is unlimited or
 // unknown.
 size_t StackSize(size_t fallback);
+
+// A program run to its end by RunChild.
+struct ChildRun {
+    bool started = false;
+    int exit_status = -1;  // -1 when it did not exit normally (a crash, a signal, the time limit)
+};
+
+// Runs `program` (a path) with `arguments`, never through a shell, with `environment`
+// entries added to or replacing the current environment; its standard input is empty
+// and its standard output and error go to the files `out` and `err`. When
+// `stop_after_ms` is 0 or more it is asked to stop after that time, as the desktop asks
+// at logout; after `kill_after_ms` it is killed. Returns once it has ended. The tests
+// start the built programs this way.
+ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment, const std::filesystem::path& out,
+                  const std::filesystem::path& err, int stop_after_ms, int kill_after_ms);
+
+// Sets a variable of the process's environment (none removes it); the paths of this
+// layer that follow the environment, and the programs started afterwards, see it.
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
+
+// The scheduling priority SetProgramPriority left, as the system's nice value: -20 (the
+// highest) to 19 (the lowest).
+int ProgramNice();
 
 }  // namespace quillon::platform

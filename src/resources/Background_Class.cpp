@@ -2,10 +2,30 @@
 
 #include <memory>
 
+#include "graphics/Graphics_Texture.h"
 #include "resources/Sprite_Class.h"
 #include "support/Support_Stream.h"
 
 namespace quillon {
+
+void CBackground::Clear() {
+    FreeTexture(texture);
+    texture = -1;
+    image = TBitmap32();
+}
+
+void CBackground::CreateTexture() {
+    FreeTexture(texture);
+    texture = TextureFromImage(image);
+}
+
+bool CBackground::LoadImageFile(const std::string& fileName, bool removeBackground, bool smooth) {
+    Clear();
+    if (!image.LoadFromFile(fileName)) return false;
+    PrepareImage(image, removeBackground, smooth);
+    CreateTexture();
+    return true;
+}
 
 bool CBackground::Read(CStream& stream) {
     Clear();
@@ -23,7 +43,9 @@ bool CBackground::LoadStored(const std::string& fileName) {
         body->Skip(4 * 7);
         TBitmap32 loaded;
         if (!loaded.Read(*body)) return false;
+        BleedColours(loaded);
         image = std::move(loaded);
+        CreateTexture();
         return true;
     } catch (const StreamError&) {
         return false;

@@ -17,7 +17,14 @@ public:
     TBitmap32 image;  // always present, possibly 0 x 0
     int32_t texture = -1;  // its texture id once the graphics device holds it
 
-    void Clear() { image = TBitmap32(); }
+    // Empties the image and frees the texture.
+    void Clear();
+    // Frees the old texture and makes one of the image (-1 without a drawing device).
+    void CreateTexture();
+    // A picture file loaded at run time: Clear, then the picture, prepared, and its
+    // texture. False when the file is missing or does not decode, leaving the
+    // background empty.
+    bool LoadImageFile(const std::string& fileName, bool removeBackground, bool smooth);
     // The game-file record: version 710 and one image record.
     bool Read(CStream& stream);
     // A stored background file (".qlbck"). False, leaving the background unchanged,

@@ -81,6 +81,17 @@ private:
     std::vector<std::string> names_;
 };
 
+// The list's Add: a new resource at the end, named `prefix` followed by its index and
+// filled by load(item); when that fails the slot goes again. The new index, or -1.
+template <class T, class Load>
+int32_t AddResource(CResourceList<T>& list, std::string_view prefix, Load load) {
+    const int32_t index = list.Count();
+    list.Append(std::string(prefix) + std::to_string(index), std::make_unique<T>());
+    if (load(*list.Get(index))) return index;
+    list.RemoveLast();
+    return -1;
+}
+
 // A wrapped section: int32 section version, int32 count, then count compressed blocks,
 // each an exists flag and, when set, the name and the record, read by read(item, block)
 // (T::Read unless given). Replaces the list's content. False on another section version

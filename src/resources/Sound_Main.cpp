@@ -77,11 +77,8 @@ bool LoadSoundFile(CSound& sound, const std::filesystem::path& file, int32_t kin
 }
 
 int32_t AddSound(const std::filesystem::path& file, int32_t kind, bool preload) {
-    const int32_t index = Sounds().Count();
-    Sounds().Append("__newsound" + std::to_string(index), std::make_unique<CSound>());
-    if (LoadSoundFile(*Sounds().Get(index), file, kind, preload)) return index;
-    Sounds().RemoveLast();
-    return -1;
+    return AddResource(Sounds(), "__newsound",
+                       [&](CSound& sound) { return LoadSoundFile(sound, file, kind, preload); });
 }
 
 bool ReplaceSound(int64_t index, const std::filesystem::path& file, int32_t kind, bool preload) {

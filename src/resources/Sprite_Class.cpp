@@ -1,8 +1,12 @@
 #include "resources/Sprite_Class.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <memory>
 
+#include "graphics/Graphics_Texture.h"
+#include "platform/Platform_Picture.h"
 #include "resources/Resource_List.h"
 #include "support/Support_Stream.h"
 
@@ -23,7 +27,77 @@ bool ReadImages(CStream& stream, std::vector<TBitmap32>& images) {
 }
 }  // namespace
 
-void CSprite::Clear() { *this = CSprite(); }
+void CSprite::Clear() {
+    FreeTextures();
+    *this = CSprite();
+}
+
+void CSprite::FreeTextures() {
+    for (int32_t id : textures) FreeTexture(id);
+    textures.clear();
+}
+
+void CSprite::CreateTextures() {
+    FreeTextures();
+    for (const TBitmap32& image : subimages) textures.push_back(TextureFromImage(image));
+}
+
+namespace {
+// The colour an animated GIF's frames are drawn onto: red 64, green 128, blue 0.
+constexpr int64_t kGifCanvasColour = 32832;
+
+bool IsGifName(const std::string& fileName) {
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".gif";
+}
+}  // namespace
+
+bool CSprite::LoadImageFile(const std::string& fileName, int32_t count, bool removeBackground, bool smooth,
+                            int32_t originX, int32_t originY) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
+    if (IsGifName(fileName)) {
+        std::unique_ptr<CStream> file;
+        try {
+            file = CStream::FromFile(fileName);
+        } catch (const StreamError&) {
+            return false;
+        }
+        const platform::PictureResult decoded = platform::DecodePicture(file->Bytes());
+        if (!decoded.picture) return false;
+        const platform::Picture& picture = *decoded.picture;
+        Clear();
+        const int32_t width = std::max(picture.width, 1), height = std::max(picture.height, 1);
+        TBitmap32 canvas = TBitmap32::Canvas(width, height, kGifCanvasColour);
+        for (const platform::PictureFrame& frame : picture.frames) {
+            canvas.DrawFrame(frame, picture.alpha);
+            TBitmap32& image = subimages.emplace_back();
+            image.SetFromBitmap(canvas);
+            PrepareImage(image, removeBackground, smooth);
+            // Only "do not dispose" keeps the frame for the next one to draw over.
+            if (frame.disposal != platform::kDisposalKeep) canvas = TBitmap32::Canvas(width, height, kGifCanvasColour);
+        }
+    } else {
+        const int32_t n = std::max(count, 1);
+        if (n > kMaxStripCount) return false;
+        Clear();
+        TBitmap32 strip;
+        if (!strip.LoadFromFile(fileName)) return false;
+        const int32_t width = strip.width / n;
+        for (int32_t k = 0; k < n; ++k) {
+            TBitmap32& image = subimages.emplace_back(width, strip.height);
+            image.CopyRect(strip, k * width, 0, 0, 0, width, strip.height);
+            PrepareImage(image, removeBackground, smooth);
+        }
+    }
+    origin_x = originX;
+    origin_y = originY;
+    CreateTextures();
+    BuildMasks(false, MaskOptions{});
+    return true;
+}
 
 bool CSprite::Read(CStream& stream) {
     Clear();
@@ -64,7 +138,10 @@ bool CSprite::LoadStored(const std::string& fileName) {
         options.manual.bottom = body->ReadInteger();
         options.manual.top = body->ReadInteger();
         loaded.BuildMasks(separate, options);
+        for (TBitmap32& image : loaded.subimages) BleedColours(image);
+        FreeTextures();
         *this = std::move(loaded);
+        CreateTextures();
         return true;
     } catch (const StreamError&) {
         return false;

@@ -17,6 +17,10 @@ inline constexpr int32_t kSpriteRecordVersion = 800;
 // The magic number that opens stored sprite and background files.
 inline constexpr int32_t kStoredResourceMagic = 1234321;
 
+// Beyond this many subimages a strip is refused: the subimages of a count larger than
+// the picture's width are empty, and an absurd count would allocate without end.
+inline constexpr int32_t kMaxStripCount = 65536;
+
 class CSprite {
 public:
     int32_t origin_x = 0;
@@ -34,7 +38,12 @@ public:
     int32_t Width() const { return subimages.empty() ? 1 : subimages.front().width; }
     int32_t Height() const { return subimages.empty() ? 1 : subimages.front().height; }
 
+    // Frees the textures too.
     void Clear();
+    // Frees every texture of the sprite.
+    void FreeTextures();
+    // Frees the old textures and makes one per subimage (-1 without a drawing device).
+    void CreateTextures();
     // The game-file record (version 800); the masks come ready-made, the bounding box
     // is recomputed. False for another record, image or mask version.
     bool Read(CStream& stream);
@@ -42,6 +51,17 @@ public:
     // stored options. False, leaving the sprite unchanged, when the file is missing,
     // unreadable or of another magic or version.
     bool LoadStored(const std::string& fileName);
+
+    // A picture file loaded at run time. A name ending in ".gif" (any case) is read as an
+    // animated GIF, one subimage per frame, and `count` is not used; any other picture
+    // is a strip of `count` (at least 1) subimages side by side, each (width div count)
+    // wide. Every subimage is prepared; then the origin is set, the textures made and
+    // one precise mask built. False when the file is missing (the sprite unchanged), or
+    // when it does not decode: a GIF that fails leaves the sprite unchanged, a strip
+    // leaves it without subimages. A strip of more than kMaxStripCount subimages fails
+    // at once, leaving the sprite unchanged.
+    bool LoadImageFile(const std::string& fileName, int32_t count, bool removeBackground, bool smooth,
+                       int32_t originX, int32_t originY);
 
     // Rebuilds the masks from the images, then the bounding box.
     void BuildMasks(bool separate, const MaskOptions& options);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -522,19 +524,92 @@ void action_set_caption(CInstance*, CInstance*, int, RValue* args, RValue&) {
     StoreVariable(game.caption_health, args[5]);
 }
 
-void action_replace_sound(CInstance*, CInstance*, int, RValue* args, RValue&) {
-    const CSound* sound = Sounds().Get(Int(args[0]));
-    if (!sound) {
+// The file a replacing action reads, once the resource and the file are known to exist;
+// none after reporting which is missing.
+std::optional<std::filesystem::path> ReplacementFile(bool resourceExists, const RValue& name) {
+    if (!resourceExists) {
         ReportRuntimeError("Trying to replace non-existing resource.", false);
-        return;
+        return std::nullopt;
     }
-    const std::filesystem::path file = platform::ResolvePath(args[1].text());
+    std::filesystem::path file = platform::ResolvePath(name.text());
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
         ReportRuntimeError("File does not exist.", false);
-        return;
+        return std::nullopt;
     }
-    ReplaceSound(Int(args[0]), file, sound->kind, sound->preload);
+    return file;
+}
+
+void action_replace_sound(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    const CSound* sound = Sounds().Get(Int(args[0]));
+    const std::optional<std::filesystem::path> file = ReplacementFile(sound != nullptr, args[1]);
+    if (file) ReplaceSound(Int(args[0]), *file, sound->kind, sound->preload);
+}
+
+// ---------------------------------------------------------------------------------
+// Sprites and backgrounds replaced from files: a stored resource file by its extension,
+// any other name as a picture file.
+
+bool HasExtension(const std::filesystem::path& file, std::string_view extension) {
+    const std::string own = file.extension().string();
+    return std::equal(own.begin(), own.end(), extension.begin(), extension.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+void action_replace_sprite(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CSprite* sprite = Sprites().Get(Int(args[0]));
+    const std::optional<std::filesystem::path> file = ReplacementFile(sprite != nullptr, args[1]);
+    if (!file) return;
+    if (HasExtension(*file, ".qlspr")) {
+        sprite->LoadStored(file->string());
+    } else {
+        // The picture replaces the images as they are, about the sprite's own origin.
+        sprite->LoadImageFile(file->string(), Int(args[2]), false, false, sprite->origin_x, sprite->origin_y);
+    }
+}
+
+void action_replace_background(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    CBackground* background = Backgrounds().Get(Int(args[0]));
+    const std::optional<std::filesystem::path> file = ReplacementFile(background != nullptr, args[1]);
+    if (!file) return;
+    if (HasExtension(*file, ".qlbck")) {
+        background->LoadStored(file->string());
+    } else {
+        background->LoadImageFile(file->string(), false, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// CD audio: the CD functions under the actions' names.
+
+void action_cd_play(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler play = Builtin("cd_play");
+    Call(play, self, other, {args[0], args[1]});
+}
+
+void action_cd_stop(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler stop = Builtin("cd_stop");
+    Call(stop, self, other, {});
+}
+
+void action_cd_pause(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler pause = Builtin("cd_pause");
+    Call(pause, self, other, {});
+}
+
+void action_cd_resume(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler resume = Builtin("cd_resume");
+    Call(resume, self, other, {});
+}
+
+void action_cd_present(CInstance* self, CInstance* other, int, RValue*, RValue& result) {
+    static const BuiltinHandler present = Builtin("cd_present");
+    result = Call(present, self, other, {});
+}
+
+void action_cd_playing(CInstance* self, CInstance* other, int, RValue*, RValue& result) {
+    static const BuiltinHandler playing = Builtin("cd_playing");
+    result = Call(playing, self, other, {});
 }
 
 // ---------------------------------------------------------------------------------
@@ -937,6 +1012,14 @@ const FunctionDef kActionFunctions[] = {
     {"action_sound", action_sound, 2},
     {"action_end_sound", action_end_sound, 1},
     {"action_replace_sound", action_replace_sound, 2},
+    {"action_replace_sprite", action_replace_sprite, 3},
+    {"action_replace_background", action_replace_background, 2},
+    {"action_cd_play", action_cd_play, 2},
+    {"action_cd_stop", action_cd_stop, 0},
+    {"action_cd_pause", action_cd_pause, 0},
+    {"action_cd_resume", action_cd_resume, 0},
+    {"action_cd_present", action_cd_present, 0},
+    {"action_cd_playing", action_cd_playing, 0},
     {"action_draw_sprite", action_draw_sprite, 4},
     {"action_draw_background", action_draw_background, 4},
     {"action_draw_rectangle", action_draw_rectangle, 5},

@@ -82,14 +82,14 @@ void ReleaseGraphics() {
 }
 
 void CreateResourceTextures() {
+    // Ids held from an earlier device name nothing now, or another texture: dropped
+    // unfreed before the new ones are made.
+    ForgetResourceTextures();
     for (int32_t i = 0; i < Backgrounds().Count(); ++i) {
-        if (CBackground* background = Backgrounds().Get(i)) background->texture = TextureFromImage(background->image);
+        if (CBackground* background = Backgrounds().Get(i)) background->CreateTexture();
     }
     for (int32_t i = 0; i < Sprites().Count(); ++i) {
-        CSprite* sprite = Sprites().Get(i);
-        if (!sprite) continue;
-        sprite->textures.clear();
-        for (const TBitmap32& image : sprite->subimages) sprite->textures.push_back(TextureFromImage(image));
+        if (CSprite* sprite = Sprites().Get(i)) sprite->CreateTextures();
     }
     CreateAllFontTextures();
 }

@@ -632,7 +632,6 @@ const CRoom* RoomSettings() {
     const CRoomState* state = CurrentRoom();
     return state ? &state->settings : nullptr;
 }
-}  // namespace
 
 bool GetRoom(CInstance*, int64_t, RValue& out) {
     out = static_cast<double>(Run().current);
@@ -704,6 +703,8 @@ bool SetTransitionSteps(CInstance*, int64_t, const RValue& value) {
     GameState().transition_steps = std::max(RoundInt(value.real()), 1);
     return true;
 }
+
+}  // namespace
 
 bool SetLives(CInstance*, int64_t, const RValue& value) {
     int32_t& lives = GameState().lives;

@@ -66,20 +66,8 @@ std::span<const FunctionDef> RoomFunctions();
 // counters (room ... health, instance_count ... room_persistent).
 std::span<const VariableDef> RoomVariables();
 
-// Built-in variables of the current room and the game's counters.
-bool GetRoom(CInstance*, int64_t, RValue& out);
-bool SetRoom(CInstance*, int64_t, const RValue& value);
-bool GetRoomFirst(CInstance*, int64_t, RValue& out);
-bool GetRoomLast(CInstance*, int64_t, RValue& out);
-bool GetRoomWidth(CInstance*, int64_t, RValue& out);
-bool GetRoomHeight(CInstance*, int64_t, RValue& out);
-bool GetRoomCaption(CInstance*, int64_t, RValue& out);
-bool SetRoomCaption(CInstance*, int64_t, const RValue& value);
-bool GetRoomSpeed(CInstance*, int64_t, RValue& out);
-bool SetRoomSpeed(CInstance*, int64_t, const RValue& value);
-bool GetRoomPersistent(CInstance*, int64_t, RValue& out);
-bool SetRoomPersistent(CInstance*, int64_t, const RValue& value);
-bool SetTransitionSteps(CInstance*, int64_t, const RValue& value);
+// lives and health: the new value, then the no-more-lives or no-more-health event when
+// it crosses its limit.
 bool SetLives(CInstance*, int64_t, const RValue& value);
 bool SetHealth(CInstance*, int64_t, const RValue& value);
 

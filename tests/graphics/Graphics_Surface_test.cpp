@@ -2,12 +2,16 @@
 // and saved; and one frame of each kind of room transition drawn from two surfaces.
 #include <gtest/gtest.h>
 
-#include <png.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "debug/Code_Error.h"
 #include "graphics/Frame_Probe.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Surface.h"
+#include "platform/Platform_Picture.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/Room_Draw.h"
 #include "support/Run_Program.h"
@@ -83,13 +87,12 @@ TEST_F(SurfaceTest, UnknownSurfacesAreReportedAndSavingKeepsTheSurfacesAlpha) {
     Run("surface_set_target(7); s = surface_create(8, 8); surface_set_target(s); draw_clear_alpha(c_red, 0.5);"
         "surface_reset_target(); surface_save(s, \"" + png + "\"); surface_save(s, \"\")");
     EXPECT_NE(Errors().error_last.find("Trying to save surface to empty image file name."), std::string::npos);
-    png_image read{};
-    read.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&read, png.c_str()));
-    read.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(read));
-    ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
-    EXPECT_EQ(read.width, 8u);
+    std::ifstream file(png, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const platform::PictureResult read = platform::DecodePicture(bytes);
+    ASSERT_TRUE(read.picture) << read.error;
+    const std::vector<uint8_t>& pixels = read.picture->frames.front().pixels;
+    EXPECT_EQ(read.picture->width, 8);
     EXPECT_EQ(pixels[2], 255);  // red
     EXPECT_EQ(pixels[3], 128);  // half transparent
 }

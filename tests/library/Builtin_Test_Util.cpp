@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Platform_Process.h"
 #include "platform/Platform_Registry.h"
+#include "support/Run_Program.h"
 #include "support/Store_Reset.h"
 
 namespace quillon::test {
@@ -22,12 +24,10 @@ void WriteFile(const std::filesystem::path& path, std::string_view contents) {
 }
 
 void BuiltinTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillon_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = CreateScratchFolder();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
-    setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+    platform::SetEnvironment("XDG_DATA_HOME", (folder_ / "data").string());
     platform::CloseUserRegistry();
     RegisterBuiltins();
     ResetStores(ResetScope::kAll);

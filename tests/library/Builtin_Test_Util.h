@@ -3,15 +3,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
-
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "library/Builtin_Call.h"
+#include "platform/Platform_File.h"
 
 namespace quillon::test {
 
@@ -21,23 +21,13 @@ void WriteFile(const std::filesystem::path& path, std::string_view contents);
 // Makes every write past `bytes` fail (as a full disk would) while it lives.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
+    explicit FileSizeLimit(uint64_t bytes) : saved_(platform::SetFileSizeLimit(bytes)) {}
+    ~FileSizeLimit() { platform::SetFileSizeLimit(saved_); }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit saved_{};
-    void (*previous_handler_)(int);
+    std::optional<uint64_t> saved_;
 };
 
 // Each test runs in a new empty folder (the working directory) with XDG_DATA_HOME at

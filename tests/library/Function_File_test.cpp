@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -9,6 +7,7 @@
 #include "code/Code_Function.h"
 #include "library/Builtin_Test_Util.h"
 #include "library/Function_File.h"
+#include "platform/Platform_Process.h"
 #include "platform/Platform_Registry.h"
 #include "runner/DataNew_Class.h"
 #include "runner/Option_Main.h"
@@ -463,7 +462,7 @@ TEST_F(FileFunctions, DiskSpaceParametersAndEnvironment) {
     EXPECT_EQ(Call("parameter_string", {-1}).text(), "");
     FileContext().parameters.clear();
     EXPECT_EQ(Call("parameter_count").real(), 0);
-    setenv("QUILLON_TEST_VALUE", "v a l", 1);
+    platform::SetEnvironment("QUILLON_TEST_VALUE", "v a l");
     EXPECT_EQ(Call("environment_get_variable", {Str("QUILLON_TEST_VALUE")}).text(), "v a l");
     EXPECT_EQ(Call("environment_get_variable", {Str("QUILLON_TEST_UNSET_VALUE")}).text(), "");
 }
@@ -678,7 +677,7 @@ TEST_F(FileFunctions, SecureModePreference) {
     };
     int round = 0;
     for (const Case& c : cases) {
-        setenv("XDG_DATA_HOME", (folder_ / "prefs" / std::to_string(++round)).c_str(), 1);
+        platform::SetEnvironment("XDG_DATA_HOME", (folder_ / "prefs" / std::to_string(++round)).string());
         platform::CloseUserRegistry();
         for (const auto& [name, value] : c.values)
             platform::UserRegistry()->WriteValue(RegistryRoot::kCurrentUser, kKey, name, value);

@@ -1,6 +1,3 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -10,6 +7,7 @@
 #include "code/Code_Function.h"
 #include "library/Builtin_Test_Util.h"
 #include "library/Function_Misc.h"
+#include "platform/Platform_Process.h"
 
 namespace quillon::test {
 namespace {
@@ -208,8 +206,7 @@ TEST(DateFunctions, NowAndToday) {
     double today = Call("date_current_date").real();
     double time = Call("date_current_time").real();
     std::time_t clock = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&clock, &local);
+    const std::tm local = *std::localtime(&clock);
     EXPECT_EQ(Call("date_get_year", {now}).real(), local.tm_year + 1900);
     EXPECT_EQ(Call("date_get_day_of_year", {now}).real(), local.tm_yday + 1);
     EXPECT_GE(time, 0);
@@ -243,13 +240,13 @@ TEST(ShowDebugMessage, WritesOneLineToStandardOutput) {
 }
 
 TEST(ProgramPriority, LevelsMapToNiceValuesAndOthersMeanNormal) {
-    if (geteuid() != 0) GTEST_SKIP() << "raising the priority again needs privileges";
+    if (!platform::SetProgramPriority(3)) GTEST_SKIP() << "raising the priority needs privileges";
     const std::pair<double, int> cases[] = {
         {-3, 19}, {-2, 2}, {-1, 1}, {0, 0}, {1, -1}, {2, -10}, {3, -20}, {7, 0}, {-2.5, 2}, {-4, 0},
     };
     for (auto [level, nice] : cases) {
         Call("set_program_priority", {level});
-        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), nice) << level;
+        EXPECT_EQ(platform::ProgramNice(), nice) << level;
     }
     Call("set_program_priority", {0});
 }

@@ -1,7 +1,5 @@
 #include "platform/Platform_File.h"
 
-#include <sys/stat.h>
-
 #include "library/Builtin_Test_Util.h"
 
 namespace quillon::test {
@@ -25,10 +23,11 @@ TEST_F(SafeReplace, ReplacingKeepsPermissionsAndCopiesTakeTheSourcesOnes) {
     EXPECT_EQ(ReadFile("t.txt"), std::string("new\0data", 8));
     EXPECT_EQ(fs::status("t.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-    mode_t mask = umask(022);
+    // A new file gets the permissions of any file the process creates.
+    WriteFile("ordinary.txt", "x");
     EXPECT_TRUE(platform::ReplaceFile("fresh.txt", "x"));
-    umask(mask);
-    EXPECT_EQ(fs::status("fresh.txt").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status("fresh.txt").permissions(), fs::status("ordinary.txt").permissions());
+    fs::remove("ordinary.txt");
 
     fs::permissions("t.txt", fs::perms::owner_all);
     EXPECT_TRUE(platform::CopyFileReplacing("t.txt", "fresh.txt"));

@@ -1,6 +1,7 @@
 #include "platform/Platform_Path.h"
 
 #include "library/Builtin_Test_Util.h"
+#include "platform/Platform_Process.h"
 
 namespace quillon::test {
 namespace {
@@ -13,8 +14,8 @@ using PathLayer = BuiltinTest;
 TEST_F(PathLayer, DataFolderFollowsXdgDataHome) {
     EXPECT_EQ(platform::DataFolder(), folder_ / "data/quillon");
     EXPECT_EQ(platform::DriveFolder('Q'), folder_ / "data/quillon/drive_q");
-    setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
-    setenv("HOME", "/home/someone", 1);
+    platform::SetEnvironment("XDG_DATA_HOME", "relative/is/ignored");
+    platform::SetEnvironment("HOME", "/home/someone");
     EXPECT_EQ(platform::DataFolder(), fs::path("/home/someone/.local/share/quillon"));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Platform_Registry.h"
 
 #include "library/Builtin_Test_Util.h"
+#include "platform/Platform_Process.h"
 
 namespace quillon::test {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(RegistryStoreTest, TwoStoresOnOneFileSeeEachOthersWrites) {
 TEST_F(RegistryStoreTest, AnUnusableLocationGivesNoStoreAndTheFunctionsTheirDefaults) {
     WriteFile("blocker", "a file where the data folder should be");
     EXPECT_EQ(RegistryStore::Open("blocker/registry.db"), nullptr);
-    setenv("XDG_DATA_HOME", (folder_ / "blocker").c_str(), 1);
+    platform::SetEnvironment("XDG_DATA_HOME", (folder_ / "blocker").string());
     platform::CloseUserRegistry();
     EXPECT_EQ(platform::UserRegistry(), nullptr);
     Call("registry_write_string", {Str("n"), Str("v")});

@@ -1,11 +1,11 @@
 // Project folders: the manifest and its files become sections the readers load.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "Project_Reader.h"
+#include "graphics/Picture_Files.h"
 #include "resources/Resource_Fixture.h"
 #include "resources/Resource_Sections.h"
 
@@ -35,12 +35,7 @@ protected:
                 for (uint8_t b : {uint8_t(x * 10), uint8_t(y * 10), uint8_t(5), uint8_t(x == 0 ? 0 : 255)}) rgba.push_back(b);
             }
         }
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = png_uint_32(w);
-        image.height = png_uint_32(h);
-        image.format = PNG_FORMAT_RGBA;
-        ASSERT_TRUE(png_image_write_to_file(&image, (dir_ / name).c_str(), 0, rgba.data(), 0, nullptr));
+        test::WriteBytes((dir_ / name).string(), test::PngFile(w, h, rgba, true));
     }
 
     // A 2 x 1 24-bit BMP: blue then white.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "graphics/Picture_Files.h"
 #include "graphics/Sprite_Mask.h"
 #include "resources/Background_Main.h"
 #include "resources/Resource_Fixture.h"
@@ -231,6 +232,9 @@ TEST_F(StoredFiles, SpriteFileBuildsMasksWithTheStoredOptions) {
     EXPECT_EQ(sprite.bbox_left, 2);
     EXPECT_EQ(sprite.bbox_right, 5);
     EXPECT_EQ(sprite.bbox_bottom, 2);
+    // The transparent columns take the colour of their first visible neighbour.
+    EXPECT_EQ(sprite.subimages[0].pixels[(0 * 6 + 1) * 4], 2);
+    EXPECT_EQ(sprite.subimages[0].pixels[(0 * 6 + 1) * 4 + 3], 0);
 
     // One shared mask: the second image is merged into the first.
     stored.separate_masks = false;
@@ -266,6 +270,159 @@ TEST_F(StoredFiles, BackgroundFile) {
     EXPECT_EQ(background.image.pixels, Image(3, 3).pixels);
     EXPECT_FALSE(background.LoadStored(Write("b.qlbck", pack::WriteStoredBackground(Image(1, 1), 800))));
     EXPECT_EQ(background.image.width, 3);
+}
+
+// Picture files loaded at run time. Pixels are compared as 0xAARRGGBB.
+uint32_t PixelOf(const TBitmap32& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// An opaque PNG of w x h whose column x has red x and blue 200 (green 0).
+pack::Bytes ColumnsPng(int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = uint8_t(i / 3 % size_t(w));
+        rgb[i + 2] = 200;
+    }
+    return test::PngFile(w, h, rgb, false);
+}
+
+TEST_F(StoredFiles, StripsCutThePictureIntoWholeSubimages) {
+    const std::string file = Write("strip.png", ColumnsPng(130, 32));
+    struct Case { int count; int subimages; int width; };
+    const Case cases[] = {{4, 4, 32}, {3, 3, 43}, {1, 1, 130}, {0, 1, 130}, {-2, 1, 130}, {130, 130, 1}};
+    for (const Case& c : cases) {
+        CSprite sprite;
+        ASSERT_TRUE(sprite.LoadImageFile(file, c.count, false, false, 5, 6)) << c.count;
+        ASSERT_EQ(sprite.SubimageCount(), c.subimages) << c.count;
+        EXPECT_EQ(sprite.Width(), c.width) << c.count;
+        EXPECT_EQ(sprite.Height(), 32) << c.count;
+        EXPECT_EQ(sprite.origin_x, 5);
+        EXPECT_EQ(sprite.origin_y, 6);
+        // Subimage k starts at column k x width; the columns right of the last whole
+        // subimage are dropped.
+        const TBitmap32& last = sprite.subimages.back();
+        const int firstColumn = (c.subimages - 1) * c.width;
+        EXPECT_EQ(PixelOf(last, 0, 0), 0xFF0000C8u | uint32_t(firstColumn) << 16) << c.count;
+        EXPECT_EQ(PixelOf(last, c.width - 1, 31), 0xFF0000C8u | uint32_t(firstColumn + c.width - 1) << 16)
+            << c.count;
+        // One precise mask over all subimages, automatic box: the whole opaque picture.
+        ASSERT_EQ(sprite.masks.size(), 1u);
+        EXPECT_FALSE(sprite.separate_masks);
+        EXPECT_EQ(sprite.bbox_left, 0);
+        EXPECT_EQ(sprite.bbox_right, c.width - 1);
+        EXPECT_EQ(sprite.bbox_bottom, 31);
+    }
+    // More subimages than columns: every one is empty, and nothing collides with them.
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadImageFile(file, 200, true, true, 0, 0));
+    EXPECT_EQ(sprite.SubimageCount(), 200);
+    EXPECT_EQ(sprite.Width(), 0);
+    EXPECT_EQ(sprite.Height(), 32);
+    EXPECT_FALSE(sprite.masks.front().Bit(0, 0));
+}
+
+TEST_F(StoredFiles, EachSubimageRemovesItsOwnBackground) {
+    // Two 2 x 2 subimages: the first keyed on red, the second on blue, each with the
+    // other's key colour at its top-left.
+    constexpr uint8_t R[3] = {255, 0, 0}, B[3] = {0, 0, 255};
+    std::vector<uint8_t> rgb;
+    for (const uint8_t* c : {B, R, R, B, R, R, B, B}) rgb.insert(rgb.end(), c, c + 3);
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadImageFile(Write("keys.png", test::PngFile(4, 2, rgb, false)), 2, true, false, 0, 0));
+    ASSERT_EQ(sprite.SubimageCount(), 2);
+    EXPECT_EQ(PixelOf(sprite.subimages[0], 0, 0), 0xFF0000FFu) << "blue stays in the red-keyed subimage";
+    EXPECT_EQ(PixelOf(sprite.subimages[0], 1, 0) >> 24, 0u);
+    EXPECT_EQ(PixelOf(sprite.subimages[1], 0, 0), 0xFFFF0000u) << "red stays in the blue-keyed subimage";
+    EXPECT_EQ(PixelOf(sprite.subimages[1], 0, 1), 0x00FF0000u) << "removed, and bled from the red above";
+    // The masks follow the alpha: only the kept pixels are solid.
+    EXPECT_TRUE(sprite.masks[0].Bit(0, 0));
+    EXPECT_FALSE(sprite.masks[0].Bit(1, 1));
+}
+
+TEST_F(StoredFiles, AnimatedGifFramesAreDrawnOnAGreenCanvasKeptOnlyWhenNotDisposed) {
+    const std::vector<uint8_t> palette = {255, 0, 0, 0, 0, 255};  // 0 red, 1 blue
+    const pack::Bytes gif = test::GifFile(2, 1, palette,
+                                          {
+                                              {0, 0, 2, 1, {0, 0}, -1, 1},  // red red, kept
+                                              {1, 0, 1, 1, {1}, -1, 2},     // blue over it, then restored
+                                              {0, 0, 1, 1, {1}, -1, -1},    // no extension: restored
+                                              {1, 0, 1, 1, {0}, 0, 0},      // only a transparent pixel
+                                          });
+    constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF408000;  // colour 32832
+    const std::vector<std::vector<uint32_t>> expected = {{kRed, kRed}, {kRed, kBlue}, {kBlue, kGreen}, {kGreen, kGreen}};
+    // The count means nothing to a GIF, and the extension is compared without case.
+    for (const char* name : {"anim.gif", "ANIM.GIF"}) {
+        CSprite sprite;
+        ASSERT_TRUE(sprite.LoadImageFile(Write(name, gif), 7, false, false, 1, 0)) << name;
+        ASSERT_EQ(sprite.SubimageCount(), 4) << name;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            for (int x = 0; x < 2; ++x) {
+                EXPECT_EQ(PixelOf(sprite.subimages[k], x, 0), expected[k][size_t(x)]) << name << " frame " << k;
+            }
+        }
+        EXPECT_EQ(sprite.origin_x, 1);
+    }
+    // With the background removed, the green of the last frame's bottom-left goes.
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadImageFile(Write("anim2.gif", gif), 1, true, false, 0, 0));
+    EXPECT_EQ(PixelOf(sprite.subimages[3], 1, 0), kGreen & 0xFFFFFF);
+    // The third is keyed on its own blue corner, which takes the green beside it.
+    EXPECT_EQ(PixelOf(sprite.subimages[2], 0, 0), kGreen & 0xFFFFFF);
+    EXPECT_EQ(PixelOf(sprite.subimages[2], 1, 0), kGreen);
+}
+
+TEST_F(StoredFiles, PictureFilesThatFailLeaveTheSpriteAsTheFormSays) {
+    CSprite original;
+    ASSERT_TRUE(original.LoadImageFile(Write("ok.png", ColumnsPng(4, 2)), 2, false, false, 3, 3));
+    const pack::Bytes junk = {'G', 'I', 'F', '8', '9', 'a', 1};
+    struct Case { const char* name; std::string file; int count; bool unchanged; };
+    const Case cases[] = {
+        {"missing file", (dir_ / "missing.png").string(), 1, true},
+        {"a folder", dir_.string(), 1, true},
+        {"damaged GIF", Write("bad.gif", junk), 1, true},
+        {"PNG named as a GIF", Write("png.gif", ColumnsPng(2, 2)), 1, false},
+        {"absurd strip count", Write("ok2.png", ColumnsPng(4, 2)), kMaxStripCount + 1, true},
+        {"damaged strip", Write("bad.png", junk), 1, false},
+    };
+    for (const Case& c : cases) {
+        CSprite sprite;
+        ASSERT_TRUE(sprite.LoadImageFile(Write("ok.png", ColumnsPng(4, 2)), 2, false, false, 3, 3));
+        const bool loaded = sprite.LoadImageFile(c.file, c.count, false, false, 9, 9);
+        if (c.unchanged) {
+            EXPECT_FALSE(loaded) << c.name;
+            EXPECT_EQ(sprite.SubimageCount(), 2) << c.name;
+            EXPECT_EQ(sprite.origin_x, 3) << c.name;
+            EXPECT_EQ(sprite.subimages[1].pixels, original.subimages[1].pixels) << c.name;
+        } else if (std::string(c.name) == "damaged strip") {
+            EXPECT_FALSE(loaded) << c.name;
+            EXPECT_EQ(sprite.SubimageCount(), 0) << "a strip clears the sprite before it reads";
+        } else {
+            // Whatever decodes is taken as the frames of the picture.
+            EXPECT_TRUE(loaded) << c.name;
+            EXPECT_EQ(sprite.SubimageCount(), 1) << c.name;
+        }
+    }
+}
+
+TEST_F(StoredFiles, BackgroundPictureFiles) {
+    CBackground background;
+    ASSERT_TRUE(background.LoadImageFile(Write("bg.png", ColumnsPng(5, 3)), false, false));
+    EXPECT_EQ(background.image.width, 5);
+    EXPECT_EQ(background.image.height, 3);
+    EXPECT_EQ(PixelOf(background.image, 4, 2), 0xFF0400C8u);
+    // The bottom-left colour, column 0, is only there: removed, it takes its neighbour's.
+    ASSERT_TRUE(background.LoadImageFile(Write("bg.png", ColumnsPng(5, 3)), true, false));
+    EXPECT_EQ(PixelOf(background.image, 0, 1), 0x000100C8u);
+    EXPECT_EQ(PixelOf(background.image, 1, 1), 0xFF0100C8u);
+    // A file that is missing or does not decode leaves the background empty.
+    for (const std::string& file : {(dir_ / "missing.png").string(), Write("bad.jpg", pack::Bytes{0xFF, 0xD8, 0xFF})}) {
+        ASSERT_TRUE(background.LoadImageFile(Write("bg.png", ColumnsPng(5, 3)), false, false));
+        EXPECT_FALSE(background.LoadImageFile(file, false, false)) << file;
+        EXPECT_EQ(background.image.width, 0) << file;
+        EXPECT_TRUE(background.image.pixels.empty()) << file;
+    }
 }
 
 TEST(MaskBuilding, BoxKindsAndShapes) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/Platform_Process.h"
 #include "support/Run_Program.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +18,9 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        platform::SetEnvironment(name_, value ? std::optional<std::string>(value) : std::nullopt);
     }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
+    ~ScopedEnv() { platform::SetEnvironment(name_, old_); }
 
 private:
     const char* name_;

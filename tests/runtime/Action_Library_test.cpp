@@ -13,6 +13,7 @@
 #include "debug/Code_Error.h"
 #include "graphics/Frame_Probe.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Picture_Files.h"
 #include "writer/Sound_Writer.h"
 #include "runner/Run_Score.h"
 #include "runtime/Game_Fixture.h"
@@ -691,6 +692,92 @@ TEST_F(ActionSounds, PlayStopAndAsk) {
     std::filesystem::remove(wav);
 }
 
+// CD audio: Linux has no drive, so no disc is ever present or playing, and the actions
+// that drive it do nothing, without an error.
+TEST_F(ActionLibrary, CdActionsFindNoDisc) {
+    Check({
+        {"no disc is present", Join({Ask(Act("action_cd_present")), Ask(Act("action_cd_present"), true)}), "no | yes"},
+        {"nothing plays, even when asked to",
+         Join({{Act("action_cd_play", {"1", "3"}), Act("action_cd_pause"), Act("action_cd_resume")},
+               Ask(Act("action_cd_playing")), {Act("action_cd_stop")}, Ask(Act("action_cd_playing"), true)}),
+         "no | yes"},
+    });
+}
+
+// Sprites and backgrounds replaced from files: spr0 is an 8 x 8 square with its origin
+// at (2, 2), bg0 a 4 x 4 image.
+class ActionResources : public ActionLibrary {
+protected:
+    void SetUp() override {
+        ActionLibrary::SetUp();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("quillon_action_replace_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        ActionLibrary::TearDown();
+    }
+    // The file's name as a quoted script string.
+    std::string Write(const std::string& name, const pack::Bytes& bytes) {
+        const std::filesystem::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return "'" + path.string() + "'";
+    }
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            ActionLibrary::SetUp();
+            pack::GameResources game = ActionGame(c.actions);
+            game.sprites.slots = {pack::Named<pack::SpriteRecord>{"spr0", test::SquareSprite(8, 2)}};
+            pack::BackgroundRecord background;
+            background.image.width = background.image.height = 4;
+            background.image.pixels.assign(4 * 4 * 4, 0xFF);
+            game.backgrounds.slots = {pack::Named<pack::BackgroundRecord>{"bg0", background}};
+            StartQuietly(game);
+            EXPECT_EQ(TraceText(), c.trace) << c.name;
+            ExpectError(c.error, c.name);
+            ActionLibrary::TearDown();
+        }
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ActionResources, ReplaceSpritesAndBackgroundsFromPicturesAndStoredFiles) {
+    std::vector<uint8_t> rgb(12 * 5 * 3, 90);
+    const std::string strip = Write("strip.png", test::PngFile(12, 5, rgb, false));
+    const std::string gif = Write("one.gif", test::GifFile(3, 2, {1, 2, 3}, {{0, 0, 3, 2, {0, 0, 0, 0, 0, 0}}}));
+    pack::StoredSpriteRecord stored;
+    stored.origin_x = 1;
+    stored.subimages = {{800, 2, 3, pack::Bytes(2 * 3 * 4, 255)}};
+    const std::string qlspr = Write("stored.QLSPR", pack::WriteStoredSprite(stored));
+    const std::string qlbck = Write("stored.qlbck", pack::WriteStoredBackground({800, 6, 7, pack::Bytes(6 * 7 * 4, 255)}));
+    const std::string sizes = "sprite_get_number(spr0), sprite_get_width(spr0), sprite_get_height(spr0), "
+                              "sprite_get_xoffset(spr0)";
+    const std::string backgroundSize = "background_get_width(bg0), background_get_height(bg0)";
+    Check({
+        {"a strip of images, about the sprite's own origin",
+         {Act("action_replace_sprite", {"spr0", strip, "3"}), T(sizes)}, "3 4 5 2"},
+        {"a GIF, whatever the count", {Act("action_replace_sprite", {"spr0", gif, "3"}), T(sizes)}, "1 3 2 2"},
+        {"a stored sprite, its extension in any case", {Act("action_replace_sprite", {"spr0", qlspr, "3"}), T(sizes)},
+         "1 2 3 1"},
+        {"a background from a picture", {Act("action_replace_background", {"bg0", strip}), T(backgroundSize)}, "12 5"},
+        {"a stored background", {Act("action_replace_background", {"bg0", qlbck}), T(backgroundSize)}, "6 7"},
+        {"a sprite that does not exist", {Act("action_replace_sprite", {"3", strip, "1"}), T(sizes)}, "1 8 8 2",
+         "Trying to replace non-existing resource."},
+        {"a background that does not exist", {Act("action_replace_background", {"-1", strip})}, "",
+         "Trying to replace non-existing resource."},
+        {"a missing picture leaves the sprite",
+         {Act("action_replace_sprite", {"spr0", "'" + (dir_ / "missing.png").string() + "'", "1"}), T(sizes)},
+         "1 8 8 2", "File does not exist."},
+        {"a missing stored background leaves it",
+         {Act("action_replace_background", {"bg0", "'" + (dir_ / "missing.qlbck").string() + "'"}), T(backgroundSize)},
+         "4 4", "File does not exist."},
+        {"a file that is not a picture: nothing to report, and the strip is gone",
+         {Act("action_replace_sprite", {"spr0", Write("text.png", {'h', 'i'}), "1"}), T("sprite_get_number(spr0)")},
+         "0"},
+    });
+}
+
 // Drawing: obj0 (at 32, 32) runs the actions in its draw event in a 64 x 64 room of
 // silver; the frame is read back after one step. spr is a white 8 x 8 square, bg a lime
 // 4 x 4 one.
@@ -764,6 +851,30 @@ TEST_F(ActionDrawing, SpritesBackgroundsAndLifeImages) {
     EXPECT_EQ(FramePixel(4, 60), kWhite);
     EXPECT_EQ(FramePixel(12, 60), kWhite);
     EXPECT_EQ(FramePixel(20, 60), kSilver);  // two lives, two images
+}
+
+// A replaced sprite or background is drawn with its new pictures at once.
+TEST_F(ActionDrawing, ReplacedImagesAreDrawn) {
+    // A 16 x 8 strip, red then blue: two subimages. A 4 x 4 picture of blue.
+    std::vector<uint8_t> strip, plain;
+    for (int i = 0; i < 16 * 8; ++i) {
+        const bool red = i % 16 < 8;
+        strip.insert(strip.end(), {uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255)});
+    }
+    for (int i = 0; i < 16; ++i) plain.insert(plain.end(), {0, 0, 255});
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quillon_action_replaced_images";
+    std::filesystem::create_directories(dir);
+    test::WriteBytes((dir / "strip.png").string(), test::PngFile(16, 8, strip, false));
+    test::WriteBytes((dir / "plain.png").string(), test::PngFile(4, 4, plain, false));
+    Draw({Act("action_draw_sprite", {"spr", "0", "0", "1"}), Act("action_draw_sprite", {"spr", "8", "0", "0"}),
+          Act("action_draw_background", {"bg", "16", "0", "0"})},
+         "action_replace_sprite(spr, '" + (dir / "strip.png").string() + "', 2);"
+         "action_replace_background(bg, '" + (dir / "plain.png").string() + "')");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(FramePixel(4, 4), kBlue);
+    EXPECT_EQ(FramePixel(12, 4), kRed);
+    EXPECT_EQ(FramePixel(17, 1), kBlue);
+    EXPECT_EQ(FramePixel(21, 1), kSilver);
 }
 
 TEST_F(ActionDrawing, TiledBackgroundCoversTheRoom) {

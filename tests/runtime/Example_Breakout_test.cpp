@@ -1,6 +1,7 @@
 // The example game built from actions alone (examples/breakout): a bat, a ball, three
-// rows of bricks, score and lives, a sound. Played to its end headless, once with moves
-// scripted here (the bat kept under the ball) and once without anyone at the keys.
+// rows of bricks, score and lives, a sound, a message at the end. Played to its end
+// headless, once with moves scripted here (the bat kept under the ball) and once without
+// anyone at the keys; headless, the closing message goes to standard error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,11 +70,14 @@ TEST_F(ExampleBreakout, APlayerWhoKeepsTheBatUnderTheBallClearsEveryBrick) {
     ASSERT_TRUE(bat && ball);
     // The bat meets the ball a little off its middle, a different way every 100 steps,
     // so that the ball leaves it at varying angles.
+    testing::internal::CaptureStderr();
     const bool ended = PlayToTheEnd(20000, [&](int step) {
         const double offset = ((step / 100) % 7 - 3) * 4;
         bat->SetPosition(std::clamp(ball->x - 12 + offset, 8.0, 120.0), bat->y);
     });
+    const std::string shown = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ended) << "bricks left: " << bricks_ << ", score " << score_;
+    EXPECT_EQ(shown, "Well done: every brick is gone!\nScore: 270\n");
     EXPECT_EQ(bricks_, 0);
     EXPECT_EQ(score_, 270);
     EXPECT_EQ(lives_, 3);
@@ -81,15 +85,18 @@ TEST_F(ExampleBreakout, APlayerWhoKeepsTheBatUnderTheBallClearsEveryBrick) {
 }
 
 TEST_F(ExampleBreakout, WithNobodyAtTheKeysTheBallIsLostThreeTimesAndTheGameEnds) {
+    testing::internal::CaptureStderr();
     const bool ended = PlayToTheEnd(20000, [](int) {});
+    const std::string shown = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ended);
+    EXPECT_EQ(shown, "Game over: the last ball is lost.\nScore: " + std::to_string(score_) + "\n");
     EXPECT_EQ(lives_, 0);
     EXPECT_GT(bricks_, 0);
     EXPECT_EQ(score_, 10 * (27 - bricks_));
     EXPECT_EQ(Errors().error_last, "");
 }
 
-// Packed by quillon-pack and run by the runner itself, headless.
+// Packed by quillon-pack and run by the runner itself, headless, to its end.
 TEST(ExampleBreakoutRun, PacksAndRunsInTheRunner) {
     test::ScratchFolder out;
     const std::string game = (out.path() / "breakout").string();
@@ -97,7 +104,11 @@ TEST(ExampleBreakoutRun, PacksAndRunsInTheRunner) {
     ASSERT_EQ(packed.exit_status, 0) << packed.err;
     const auto run = test::RunProgram(QUILLON_RUNNER_PATH, {"--headless", "--max-steps", "600", game});
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Nobody at the keys loses the three balls well within the steps; the closing message
+    // is all that standard error gets.
+    const std::string header = "Game over: the last ball is lost.\nScore: ";
+    EXPECT_TRUE(run.err.starts_with(header)) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // to the window, views following an instance, and saved screenshots read back.
 #include <gtest/gtest.h>
 
-#include <png.h>
 
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 #include "debug/Code_Error.h"
 #include "graphics/Frame_Probe.h"
 #include "graphics/Graphics_Window.h"
+#include "platform/Platform_Picture.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/Room_Main.h"
 #include "support/Run_Program.h"
@@ -171,12 +171,12 @@ TEST_F(RoomDrawTest, ScreenSaveWritesTheFrameAsPngOrBitmap) {
     Start(game, quiet);
     EXPECT_NE(Errors().error_last.find("Trying to save screen to empty image file name."), std::string::npos);
 
-    png_image read{};
-    read.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&read, png.c_str()));
-    read.format = PNG_FORMAT_BGRA;
-    TBitmap32 fromPng(int32_t(read.width), int32_t(read.height));
-    ASSERT_TRUE(png_image_finish_read(&read, nullptr, fromPng.pixels.data(), 0, nullptr));
+    std::ifstream pngFile(png, std::ios::binary);
+    const std::vector<uint8_t> pngBytes{std::istreambuf_iterator<char>(pngFile), {}};
+    const platform::PictureResult read = platform::DecodePicture(pngBytes);
+    ASSERT_TRUE(read.picture) << read.error;
+    TBitmap32 fromPng(read.picture->width, read.picture->height);
+    fromPng.pixels = read.picture->frames.front().pixels;
     std::ifstream file(bmp, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     TBitmap32 fromBmp;

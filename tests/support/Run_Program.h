@@ -21,6 +21,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::map<std::string, std::string>& environment = {},
                          int timeoutSeconds = 60, int terminateAfterMs = -1);
 
+// Creates a fresh empty folder of a random name in the system's temporary folder, open to
+// its owner alone.
+std::filesystem::path CreateScratchFolder();
+
 // A fresh empty folder, removed with its contents when the object goes.
 class ScratchFolder {
 public:

@@ -1,7 +1,5 @@
 #include "Project_Reader.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "graphics/BM32_Bitmap.h"
 #include "graphics/Graphics_Text.h"
+#include "platform/Platform_Picture.h"
 #include "writer/Resource_Writer.h"
 
 namespace quillon::pack {
@@ -20,6 +19,8 @@ namespace quillon::pack {
 namespace {
 
 using nlohmann::json;
+
+constexpr uint8_t kPngSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
     throw std::runtime_error("game.json: " + where + ": " + what);
@@ -68,20 +69,12 @@ public:
     ImageRecord ReadImage(const std::string& relative, const std::string& where) const {
         const Bytes bytes = ReadFile(relative, where);
         ImageRecord image;
-        if (bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
-            png_image png{};
-            png.version = PNG_IMAGE_VERSION;
-            if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-                Fail(where, "'" + relative + "' is not a readable PNG picture");
-            }
-            png.format = PNG_FORMAT_BGRA;
-            image.width = int32_t(png.width);
-            image.height = int32_t(png.height);
-            image.pixels.resize(PNG_IMAGE_SIZE(png));
-            if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-                png_image_free(&png);
-                Fail(where, "'" + relative + "' is not a readable PNG picture");
-            }
+        if (bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, kPngSignature)) {
+            platform::PictureResult png = platform::DecodePicture(bytes);
+            if (!png.picture) Fail(where, "'" + relative + "' is not a readable PNG picture");
+            image.width = png.picture->width;
+            image.height = png.picture->height;
+            image.pixels = std::move(png.picture->frames.front().pixels);
             return image;
         }
         TBitmap32 bitmap;

@@ -31,6 +31,7 @@
 #include "resources/Trigger_Main.h"
 #include "runner/DataNew_Class.h"
 #include "runner/Help_Main.h"
+#include "runner/Runner_Splash.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Function_Action.h"
@@ -41,6 +42,7 @@
 #include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runner/Run_Score.h"
+#include "runner/Support_Message.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Handle_Interaction.h"
 #include "runtime/Room_Main.h"
@@ -65,6 +67,7 @@ void RegisterBuiltins() {
         AddFunctions(GraphicsFunctions());
         AddFunctions(TextFunctions());
         AddFunctions(InteractionFunctions());
+        AddFunctions(SplashFunctions());
         AddFunctions(RoomDrawFunctions());
         AddFunctions(ActionFunctions());
         AddFunctions(CollisionFunctions());
@@ -134,6 +137,7 @@ void RegisterStores() {
     });
     AddStore(ResetScope::kAll, [] {
         IncludedFiles().clear();
+        CloseGameInformation();
         GameInformation() = RGameInformation{};
         Settings() = GameSettings{};
         SecureMode() = false;
@@ -144,6 +148,8 @@ void RegisterStores() {
     AddStore(ResetScope::kAll, [] { FileContext() = FileFunctionContext{}; });
     AddStore(ResetScope::kAll, [] { Errors() = ErrorState{}; });
     AddStore(ResetScope::kAll, [] { ScoreSettings() = RScoreSettings{}; });
+    AddStore(ResetScope::kAll, ResetSplash);
+    AddStore(ResetScope::kAll, [] { MessageSettings() = RMessageSettings{}; });
 }
 
 }  // namespace quillon

@@ -34,17 +34,6 @@ std::string LineFeeds(std::string_view text) {
 // The application title shown in the caption of message boxes.
 const char* Caption() { return "Quillon Runner"; }
 
-// The caption without its shortcut marks ("&&" stands for "&").
-std::string WithoutShortcut(std::string_view caption) {
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-        else if (caption[i] == '&') continue;
-        out += caption[i];
-    }
-    return out;
-}
-
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -205,6 +194,16 @@ public:
 };
 }  // namespace
 
+std::string WithoutShortcut(std::string_view caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        else if (caption[i] == '&') continue;
+        out += caption[i];
+    }
+    return out;
+}
+
 MessageBoxes& DesktopMessageBoxes() {
     static SdlMessageBoxes boxes;
     return boxes;
@@ -231,11 +230,17 @@ bool AskYesNo(std::string_view message, bool headlessAnswer) {
 
 namespace {
 
-// The answer of a reply, or, when nothing could be shown, the line on standard error and none.
+// The answer of a reply, else of the drawn dialog, or, when nothing could be shown, the
+// line on standard error and none.
 template <class T>
-std::optional<T> Answer(const Reply<T>& reply, std::string_view line) {
-    if (!reply.shown) PrintToStandardError(line);
-    return reply.answer;
+std::optional<T> Answer(const Reply<T>& reply, std::string_view line, const DrawnDialog<T>& drawn = {}) {
+    if (reply.shown) return reply.answer;
+    if (drawn) {
+        const Reply<T> own = drawn();
+        if (own.shown) return own.answer;
+    }
+    PrintToStandardError(line);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -250,22 +255,22 @@ std::optional<std::string> AskString(std::string_view message, std::string_view 
     return Answer(ActiveBackend().message_boxes->AskString(text, initial), text);
 }
 
-std::optional<int> ChooseMenuItem(const std::vector<std::string>& items) {
+std::optional<int> ChooseMenuItem(const std::vector<std::string>& items, const DrawnDialog<int>& drawn) {
     std::string line;
     for (const std::string& item : items) line += (line.empty() ? "" : " | ") + item;
-    return Answer(ActiveBackend().message_boxes->ChooseMenuItem(items), line);
+    return Answer(ActiveBackend().message_boxes->ChooseMenuItem(items), line, drawn);
 }
 
-std::optional<int64_t> ChooseColour(int64_t initial) {
-    return Answer(ActiveBackend().message_boxes->ChooseColour(initial), "Choose a colour");
+std::optional<int64_t> ChooseColour(int64_t initial, const DrawnDialog<int64_t>& drawn) {
+    return Answer(ActiveBackend().message_boxes->ChooseColour(initial), "Choose a colour", drawn);
 }
 
 std::optional<std::string> ChooseFile(MessageBoxes::FileKind kind, std::string_view filter, std::string_view start,
-                                      std::string_view caption) {
+                                      std::string_view caption, const DrawnDialog<std::string>& drawn) {
     const char* what = kind == MessageBoxes::FileKind::kOpen   ? "Open a file"
                        : kind == MessageBoxes::FileKind::kSave ? "Save a file"
                                                                : "Choose a directory";
-    return Answer(ActiveBackend().message_boxes->ChooseFile(kind, filter, start, caption), what);
+    return Answer(ActiveBackend().message_boxes->ChooseFile(kind, filter, start, caption), what, drawn);
 }
 
 }  // namespace quillon::platform

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ public:
                                           std::string_view caption) = 0;
 };
 
+// A button's caption as shown: each "&" marks the letter after it ("&&" is a plain "&").
+std::string WithoutShortcut(std::string_view caption);
+
 // SDL's message boxes, and the headless ones that show nothing.
 MessageBoxes& DesktopMessageBoxes();
 MessageBoxes& HeadlessMessageBoxes();
@@ -55,14 +59,17 @@ void ShowMessageBox(std::string_view text, bool alsoToStandardError = false);
 // answers `headlessAnswer`.
 bool AskYesNo(std::string_view text, bool headlessAnswer);
 
-// The dialogs of the active backend. Where none can be shown, the text (or a line naming
-// the dialog) is printed to standard error and the answer is that of pressing Escape:
-// 0 for buttons, none for the rest (the caller's default).
+// The dialogs of the active backend. Where the desktop has none, `drawn` (the runner's
+// own dialog) is tried; where nothing can be shown, the text (or a line naming the
+// dialog) is printed to standard error and the answer is that of pressing Escape: 0 for
+// buttons, none for the rest (the caller's default).
+template <class T>
+using DrawnDialog = std::function<MessageBoxes::Reply<T>()>;
 int ChooseButton(std::string_view text, const std::array<std::string, 3>& captions);
 std::optional<std::string> AskString(std::string_view text, std::string_view initial);
-std::optional<int> ChooseMenuItem(const std::vector<std::string>& items);
-std::optional<int64_t> ChooseColour(int64_t initial);
+std::optional<int> ChooseMenuItem(const std::vector<std::string>& items, const DrawnDialog<int>& drawn = {});
+std::optional<int64_t> ChooseColour(int64_t initial, const DrawnDialog<int64_t>& drawn = {});
 std::optional<std::string> ChooseFile(MessageBoxes::FileKind kind, std::string_view filter, std::string_view start,
-                                      std::string_view caption);
+                                      std::string_view caption, const DrawnDialog<std::string>& drawn = {});
 
 }  // namespace quillon::platform

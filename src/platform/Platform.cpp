@@ -5,9 +5,11 @@
 #include "platform/Message_Box.h"
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Clipboard.h"
+#include "platform/Platform_Form.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Mci.h"
 #include "platform/Platform_Process.h"
+#include "platform/Platform_Splash.h"
 #include "platform/Platform_Window.h"
 
 namespace quillon::platform {
@@ -16,7 +18,8 @@ namespace {
 Backend Headless() {
     return Backend{.paced = false, .message_boxes = &HeadlessMessageBoxes(), .clipboard = &MemoryClipboard(),
                    .windows = &HeadlessWindows(), .audio = &NullAudio(),
-                   .input = &HeadlessInput(), .mci = &NoDriveMci()};
+                   .input = &HeadlessInput(), .forms = &HeadlessForms(), .mci = &NoDriveMci(),
+                   .splash = &HeadlessSplashWindows()};
 }
 
 Backend& Active() {
@@ -46,7 +49,8 @@ void ChooseBackend(bool headless) {
     Active() = Backend{.paced = true, .message_boxes = &DesktopMessageBoxes(),
                        .clipboard = video ? &DesktopClipboard() : &MemoryClipboard(), .windows = &DesktopWindows(),
                        .audio = &DeviceAudio(), .input = video ? &DesktopInput() : &HeadlessInput(),
-                       .mci = &NoDriveMci()};
+                       .forms = video ? &DesktopForms() : &HeadlessForms(), .mci = &NoDriveMci(),
+                       .splash = video ? &DesktopSplashWindows() : &HeadlessSplashWindows()};
 }
 
 void SetProcessPriority(int level) {

@@ -15,7 +15,9 @@ class MessageBoxes;
 class WindowSystem;
 class Audio;
 class Input;
+class FormWindows;
 class Mci;
+class SplashWindows;
 
 struct Backend {
     // Steps wait for their time; headless they run back to back.
@@ -27,8 +29,12 @@ struct Backend {
     Audio* audio = nullptr;
     // Keyboard, mouse, joysticks and the window's close button and focus.
     Input* input = nullptr;
+    // The runner's own windows: loading window, message boxes, high-score table.
+    FormWindows* forms = nullptr;
     // MCI command strings (CD audio); Linux has no drive in either backend.
     Mci* mci = nullptr;
+    // The splash and game information windows, and web pages.
+    SplashWindows* splash = nullptr;
 };
 
 // The backend in use; the headless one until ChooseBackend says otherwise.

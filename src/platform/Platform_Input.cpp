@@ -1,4 +1,5 @@
 #include "platform/Platform_Input.h"
+#include "platform/Platform_Input_Sdl.h"
 
 #include <SDL.h>
 
@@ -121,6 +122,39 @@ int32_t MouseButton(Uint8 button) {
     }
 }
 
+}  // namespace
+
+void TranslateKeysAndButtons(const SDL_Event& event, std::vector<InputEvent>& events) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int32_t key = VirtualKey(event.key.keysym);
+            if (key == 0) return;
+            const bool down = event.type == SDL_KEYDOWN;
+            events.push_back({down ? Kind::KeyDown : Kind::KeyUp, key});
+            if (down && ControlCharacter(key)) events.push_back({Kind::Char, ControlCharacter(key)});
+            return;
+        }
+        case SDL_TEXTINPUT:
+            for (const char c : ToSingleByte(event.text.text)) events.push_back({Kind::Char, uint8_t(c)});
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (const int32_t button = MouseButton(event.button.button)) {
+                events.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::ButtonDown : Kind::ButtonUp, button});
+            }
+            return;
+        case SDL_MOUSEWHEEL: {
+            const int32_t y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (y != 0) events.push_back({y > 0 ? Kind::WheelUp : Kind::WheelDown});
+            return;
+        }
+        default: return;
+    }
+}
+
+namespace {
+
 class SdlInput final : public Input {
 public:
     void Poll(std::vector<InputEvent>& events) override {
@@ -229,28 +263,11 @@ private:
         }
         switch (event.type) {
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const int32_t key = VirtualKey(event.key.keysym);
-                if (key == 0) return;
-                const bool down = event.type == SDL_KEYDOWN;
-                events.push_back({down ? Kind::KeyDown : Kind::KeyUp, key});
-                if (down && ControlCharacter(key)) events.push_back({Kind::Char, ControlCharacter(key)});
-                return;
-            }
+            case SDL_KEYUP:
             case SDL_TEXTINPUT:
-                for (const char c : ToSingleByte(event.text.text)) events.push_back({Kind::Char, uint8_t(c)});
-                return;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (const int32_t button = MouseButton(event.button.button)) {
-                    events.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::ButtonDown : Kind::ButtonUp, button});
-                }
-                return;
-            case SDL_MOUSEWHEEL: {
-                const int32_t y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-                if (y != 0) events.push_back({y > 0 ? Kind::WheelUp : Kind::WheelDown});
-                return;
-            }
+            case SDL_MOUSEWHEEL: TranslateKeysAndButtons(event, events); return;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.push_back({Kind::Close});
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) events.push_back({Kind::Focus, 1});

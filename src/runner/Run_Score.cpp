@@ -3,6 +3,7 @@
 #include "platform/Message_Box.h"
 #include "platform/Platform_Registry.h"
 #include "runner/Option_Main.h"
+#include "graphics/Graphics_Canvas.h"
 
 namespace quillon {
 
@@ -106,9 +107,63 @@ std::string ScoreTableText(const RScoreTable& table) {
     return text + settings.escape;
 }
 
-void ShowScores(int32_t candidate) {
+TScoreForm::TScoreForm(const RScoreTable& table, int32_t newRank, const TBitmap32* background)
+    : table_(table), new_rank_(newRank), background_(background) {}
+
+bool TScoreForm::Handle(const platform::InputEvent& event) {
+    using Kind = platform::InputEvent::Kind;
+    if (event.kind == Kind::Close || (event.kind == Kind::KeyDown && (event.a == 27 || event.a == 13))) return false;
+    if (new_rank_ < 0) return true;
+    if (event.kind == Kind::KeyDown && event.a == 8 && !typed_.empty()) typed_.pop_back();
+    if (event.kind == Kind::Char && event.a >= 32) typed_ += char(event.a);
+    return true;
+}
+
+TBitmap32 TScoreForm::Draw() const {
+    const RScoreSettings& settings = ScoreSettings();
+    TBitmap32 canvas(kScoreFormWidth, kScoreFormHeight);
+    FillRectangle(canvas, 0, 0, canvas.width, canvas.height, settings.background_colour);
+    if (background_) DrawPictureStretched(canvas, *background_, 0, 0, canvas.width, canvas.height);
+    const RCanvasFont font = MakeCanvasFont(settings.font_name, settings.font_size, settings.font_style,
+                                            settings.other_colour);
+    for (int32_t r = 0; r < kHighscoreRanks; ++r) {
+        const RFormRect row = RowRect(r);
+        const RScoreEntry& entry = table_[size_t(r)];
+        const bool isNew = r == new_rank_;
+        const int64_t colour = isNew ? settings.new_colour : settings.other_colour;
+        const std::string name = isNew ? typed_ + "|" : entry.name == "<nobody>" ? settings.nobody : entry.name;
+        const std::string score = std::to_string(entry.score);
+        DrawCanvasLine(canvas, font, row.left, row.top, std::to_string(r + 1) + ".", colour);
+        DrawCanvasLine(canvas, font, row.left + 40, row.top, name, colour);
+        DrawCanvasLine(canvas, font, row.left + row.width - LineWidth(font.Text(), score), row.top, score, colour);
+    }
+    const int32_t hintWidth = LineWidth(font.Text(), settings.escape);
+    DrawCanvasLine(canvas, font, (canvas.width - hintWidth) / 2, canvas.height - 36, settings.escape);
+    return canvas;
+}
+
+RFormRect TScoreForm::RowRect(int32_t rank) {
+    constexpr int32_t kTop = 28, kRow = 31;
+    return {24, kTop + rank * kRow, kScoreFormWidth - 48, kRow};
+}
+
+platform::FormSpec TScoreForm::Spec() const {
+    const RScoreSettings& settings = ScoreSettings();
+    return {.caption = settings.caption, .border = settings.border, .stay_on_top = true, .x = -1, .y = -1,
+            .width = kScoreFormWidth, .height = kScoreFormHeight, .opacity = 255, .transparent_colour = std::nullopt};
+}
+
+void ShowScores(int32_t candidate, const TBitmap32* background) {
     RScoreTable table = LoadScoreTable();
     const int32_t rank = InsertScore(table, "", candidate);
+    TScoreForm form(table, rank, background);
+    if (ShowForm(form)) {
+        if (rank >= 0) {
+            table[size_t(rank)].name = form.Typed();
+            SaveScoreTable(table);
+        }
+        return;
+    }
     const std::string text = ScoreTableText(table);
     if (rank < 0) {
         platform::ShowMessageBox(text);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/BM32_Bitmap.h"
+#include "platform/Platform_Form.h"
+#include "runner/Support_Message.h"
+
 namespace quillon {
 
 inline constexpr int32_t kHighscoreRanks = 10;
@@ -50,10 +54,33 @@ int32_t InsertScore(RScoreTable& table, const std::string& name, int32_t score);
 
 void ClearScores();
 void AddScore(const std::string& name, int32_t score);
+// One showing of the high-score window (360 x 400): the table with the new entry (rank
+// 0 ... 9, -1 none) whose name the player types, in the settings' colours and font, on
+// the background picture when there is one.
+inline constexpr int32_t kScoreFormWidth = 360, kScoreFormHeight = 400;
+class TScoreForm {
+public:
+    TScoreForm(const RScoreTable& table, int32_t newRank, const TBitmap32* background);
+    // False once the window has closed (Escape, Enter or its close button).
+    bool Handle(const platform::InputEvent& event);
+    const std::string& Typed() const { return typed_; }
+    TBitmap32 Draw() const;
+    platform::FormSpec Spec() const;
+    // The line of a rank (0 ... 9): rank, name and score.
+    static RFormRect RowRect(int32_t rank);
+
+private:
+    RScoreTable table_;
+    int32_t new_rank_;
+    const TBitmap32* background_;
+    std::string typed_;
+};
+
 // Inserts the candidate with an empty name, shows the table and lets the player type
 // the name of the new entry (headless: the table goes to standard error and the name
-// stays empty), then stores it.
-void ShowScores(int32_t candidate);
+// stays empty), then stores it. `background`: the picture of the settings' background
+// resource, null when it has none.
+void ShowScores(int32_t candidate, const TBitmap32* background);
 // The table as the window lists it: the caption, then one line per rank, then the
 // closing hint.
 std::string ScoreTableText(const RScoreTable& table);

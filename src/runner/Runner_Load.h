@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/BM32_Bitmap.h"
+
 namespace quillon {
 
 using ProgressListener = std::function<void(int value, std::string_view text)>;
@@ -47,5 +49,8 @@ void ShowProgress(int percent, std::string_view text);
 void OpenLoadingForm(bool debugMode, int32_t screenWidth, int32_t screenHeight);
 // Hides the form and frees the pictures it took from the settings.
 void CloseLoadingForm();
+// The open form's picture: its background picture, the bar and, in debug mode, the step
+// text.
+TBitmap32 DrawLoadingForm();
 
 }  // namespace quillon

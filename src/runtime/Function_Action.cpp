@@ -26,7 +26,9 @@
 #include "resources/Room_Main.h"
 #include "resources/Sound_Main.h"
 #include "resources/Sprite_Main.h"
+#include "runner/Option_Main.h"
 #include "runner/Run_Score.h"
+#include "runner/Runner_Splash.h"
 #include "runtime/Function_Instance.h"
 #include "runtime/IO_Main.h"
 #include "runtime/Instance_Class.h"
@@ -513,6 +515,14 @@ void action_snapshot(CInstance* self, CInstance* other, int, RValue* args, RValu
     Call(screenSave, self, other, {args[0]});
 }
 
+void action_webpage(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    if (SecureMode()) {
+        ReportRuntimeError("In secure mode you cannot open webpages.", false);
+        return;
+    }
+    if (!ShowWeb(std::string(args[0].text()), 0)) ReportRuntimeError("Failed to open the webpage.", false);
+}
+
 void action_set_caption(CInstance*, CInstance*, int, RValue* args, RValue&) {
     RGameState& game = GameState();
     game.show_score = Int(args[0]) == 1;
@@ -626,6 +636,57 @@ void action_if_question(CInstance* self, CInstance* other, int, RValue* args, RV
     static const BuiltinHandler showQuestion = Builtin("show_question");
     result = Call(showQuestion, self, other, {args[0]});
     ClearInput();
+}
+
+// ---------------------------------------------------------------------------------
+// Information and splash screens: the functions they call report their own failures and
+// keep the input that closed them from the game.
+
+void action_show_info(CInstance* self, CInstance* other, int, RValue*, RValue&) {
+    static const BuiltinHandler showInfo = Builtin("show_info");
+    Call(showInfo, self, other, {});
+}
+
+void action_show_video(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler showVideo = Builtin("show_video");
+    Call(showVideo, self, other, {args[0], args[1], args[2]});
+}
+
+void action_splash_video(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler splashVideo = Builtin("splash_show_video");
+    Call(splashVideo, self, other, {args[0], Answer(args[1].real() != 0)});
+}
+
+void action_splash_text(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler splashText = Builtin("splash_show_text");
+    Call(splashText, self, other, {args[0], RValue(0.0)});
+}
+
+void action_splash_image(CInstance* self, CInstance* other, int, RValue* args, RValue&) {
+    static const BuiltinHandler splashImage = Builtin("splash_show_image");
+    Call(splashImage, self, other, {args[0], RValue(0.0)});
+}
+
+void action_splash_web(CInstance* self, CInstance* other, int argc, RValue* args, RValue& result) {
+    static const BuiltinHandler splashWeb = Builtin("splash_show_web");
+    if (Yes(args[1])) {
+        action_webpage(self, other, argc, args, result);
+        return;
+    }
+    Call(splashWeb, self, other, {args[0], RValue(0.0)});
+}
+
+// Window 0: inside the game window, 1: a window of its own, 2: full screen. The three
+// switches are on when their argument is 0.
+void action_splash_settings(CInstance*, CInstance*, int, RValue* args, RValue&) {
+    RSplashSettings& settings = SplashSettings();
+    settings.caption = args[0].text();
+    const int32_t window = Int(args[1]);
+    settings.main = window == 0;
+    settings.full_screen = window == 2;
+    settings.close_button = args[2].real() == 0;
+    settings.stop_key = args[3].real() == 0;
+    settings.stop_mouse = args[4].real() == 0;
 }
 
 // The fields of a text separated by commas; a field in double quotes may hold commas,
@@ -1036,6 +1097,7 @@ const FunctionDef kActionFunctions[] = {
     {"action_set_cursor", action_set_cursor, 2},
     {"action_fullscreen", action_fullscreen, 1},
     {"action_snapshot", action_snapshot, 1},
+    {"action_webpage", action_webpage, 1},
     {"action_draw_text", action_draw_text, 3},
     {"action_draw_text_transformed", action_draw_text_transformed, 6},
     {"action_font", action_font, 2},
@@ -1044,6 +1106,13 @@ const FunctionDef kActionFunctions[] = {
     {"action_draw_variable", action_draw_variable, 3},
     {"action_message", action_message, 1},
     {"action_if_question", action_if_question, 1},
+    {"action_show_info", action_show_info, 0},
+    {"action_show_video", action_show_video, 3},
+    {"action_splash_video", action_splash_video, 2},
+    {"action_splash_text", action_splash_text, 1},
+    {"action_splash_image", action_splash_image, 1},
+    {"action_splash_web", action_splash_web, 2},
+    {"action_splash_settings", action_splash_settings, 5},
     {"action_highscore_show", action_highscore_show, 5},
     {"action_highscore_clear", action_highscore_clear, 0},
     {"action_if_mouse", action_if_mouse, 1},

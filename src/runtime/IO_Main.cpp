@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Signals.h"
 #include "resources/Object_Class.h"
+#include "runner/Help_Main.h"
 #include "runner/Option_Main.h"
 #include "runtime/Event_Main.h"
 #include "runtime/Room_Main.h"
@@ -277,10 +278,11 @@ void MouseRoomPosition(double& x, double& y) { MouseInViews(x, y); }
 void HandleRunnerKeys() {
     const GameSettings& settings = Settings();
     int32_t& key = GameState().keyboard_lastkey;
-    // F1 (the game information window) is left to the player's key events until that
-    // window exists.
     if (key == 27 && settings.key_esc) {
         RequestChange(kChangeEndGame);
+    } else if (key == 112 && settings.key_f1) {
+        ShowGameInformation();
+        ClearInput();
     } else if (key == 115 && settings.key_f4) {
         SetFullScreen(!WindowState().full_screen);
     } else if (key == 116 && settings.key_f5_f6) {

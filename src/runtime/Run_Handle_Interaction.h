@@ -23,5 +23,7 @@ std::string MessageText(const RValue& value);
 std::optional<int64_t> IntegerAnswer(std::string_view text);
 
 std::span<const FunctionDef> InteractionFunctions();
+// The splash screens and the game information.
+std::span<const FunctionDef> SplashFunctions();
 
 }  // namespace quillon

@@ -17,7 +17,9 @@
 #include "resources/Sprite_Main.h"
 #include "resources/TimeLine_Main.h"
 #include "resources/Trigger_Main.h"
+#include "runner/Help_Main.h"
 #include "runner/Option_Main.h"
+#include "runner/Runner_Splash.h"
 #include "runtime/Event_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "runtime/IO_Main.h"
@@ -204,6 +206,9 @@ void InstallErrorSink() { SetErrorSink(ErrorSink{GamePolicy, EventHeader, EndAft
 
 void DoStep() {
     BeginInputStep();
+    // The runner's windows that the game does not wait for run on beside it.
+    UpdateSplash();
+    UpdateGameInformation();
     if (!CurrentRoom() || StepFrozen()) return;
     // F6 may load another game state here, rooms and all.
     HandleRunnerKeys();

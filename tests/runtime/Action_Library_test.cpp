@@ -15,7 +15,9 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Picture_Files.h"
 #include "writer/Sound_Writer.h"
+#include "runner/Option_Main.h"
 #include "runner/Run_Score.h"
+#include "runner/Runner_Splash.h"
 #include "runtime/Game_Fixture.h"
 #include "runtime/IO_Main.h"
 #include "runtime/Room_Main.h"
@@ -1120,6 +1122,82 @@ TEST_F(ActionLibrary, HighScoresShownWithTheActionsSettingsAndCleared) {
     EXPECT_EQ(settings.new_colour, 0x00FF00);
     EXPECT_EQ(settings.other_colour, 0xFF0000);
     EXPECT_EQ(settings.background, -1);
+}
+
+// The game information, splashes and web pages headless: each prints one line and
+// counts as closed at once, the failures report their errors, and the input that was
+// there before is gone afterwards.
+TEST_F(ActionLibrary, InformationSplashesAndWebPagesPrintTheirLineHeadless) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillon-action-splash";
+    std::filesystem::create_directories(folder);
+    const std::string text = (folder / "intro.rtf").string();
+    std::ofstream(text) << "{\\rtf1 Welcome}";
+    const std::string typed = "keyboard_string = 'typed'";
+    const std::string left = "keyboard_string == ''";
+    const struct {
+        const char* name;
+        std::vector<ActionRecord> actions;
+        std::string printed;
+        const char* error;
+        bool secure = false;
+    } cases[] = {
+        {"information", {CodeAction(typed), Act("action_show_info"), T(left)}, "Game information: Game Information\n", ""},
+        {"a text splash", {CodeAction(typed), Act("action_splash_text", {"'" + text + "'"}), T(left)},
+         "Splash text: " + text + "\n", ""},
+        {"a missing text", {Act("action_splash_text", {"'gone.rtf'"})}, "", "Text file not found."},
+        {"a missing image", {Act("action_splash_image", {"'gone.png'"})}, "", "Image file not found."},
+        {"a missing video", {Act("action_splash_video", {"'gone.avi'", "1"})}, "",
+         "Video file not found (or name too long)."},
+        {"a missing video, full screen", {Act("action_show_video", {"'gone.avi'", "1", "0"})}, "",
+         "Video file not found (or name too long)."},
+        {"a web page in the splash", {Act("action_splash_web", {"'https://example.com/'", "0"})},
+         "Web page: https://example.com/\n", ""},
+        {"a web page in the browser", {Act("action_splash_web", {"'https://example.com/b'", "1"})},
+         "Web page: https://example.com/b\n", ""},
+        {"a web page", {Act("action_webpage", {"'https://example.com/c'"})}, "Web page: https://example.com/c\n", ""},
+        {"a web page in secure mode", {Act("action_webpage", {"'https://example.com/'"})}, "",
+         "In secure mode you cannot open webpages.", true},
+        {"a splash web page in the browser in secure mode", {Act("action_splash_web", {"'https://example.com/'", "1"})},
+         "", "In secure mode you cannot open webpages.", true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        SecureMode() = c.secure;
+        testing::internal::CaptureStderr();
+        StartQuietly(ActionGame(c.actions));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << c.name;
+        ExpectError(c.error, c.name);
+        if (c.actions.size() > 2) {
+            EXPECT_EQ(TraceText(), "1") << c.name << ": the input is cleared";
+        }
+        TearDown();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ActionLibrary, SplashSettingsChooseTheWindowAndTheWaysToClose) {
+    const struct {
+        const char* arguments[5];
+        bool main, full_screen, close_button, stop_key, stop_mouse;
+    } cases[] = {
+        {{"'Intro'", "0", "0", "0", "0"}, true, false, true, true, true},
+        {{"'Intro'", "1", "1", "0", "1"}, false, false, false, true, false},
+        {{"'Intro'", "2", "0", "1", "0"}, false, true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        StartQuietly(ActionGame({Act("action_splash_settings", {c.arguments[0], c.arguments[1], c.arguments[2],
+                                                                c.arguments[3], c.arguments[4]})}));
+        const RSplashSettings& settings = SplashSettings();
+        const std::string name = std::string("window ") + c.arguments[1];
+        EXPECT_EQ(settings.caption, "Intro") << name;
+        EXPECT_EQ(settings.main, c.main) << name;
+        EXPECT_EQ(settings.full_screen, c.full_screen) << name;
+        EXPECT_EQ(settings.close_button, c.close_button) << name;
+        EXPECT_EQ(settings.stop_key, c.stop_key) << name;
+        EXPECT_EQ(settings.stop_mouse, c.stop_mouse) << name;
+        TearDown();
+    }
 }
 
 TEST_F(ActionLibrary, HighScoreFontsOfEveryShape) {

@@ -6,7 +6,11 @@
 #include "library/Builtin_Test_Util.h"
 #include "platform/Platform_Registry.h"
 #include "runner/Option_Main.h"
+#include "resources/Background_Main.h"
+#include "resources/Sprite_Main.h"
 #include "runner/Run_Score.h"
+#include "runner/Support_Message.h"
+#include "runtime/IO_Main.h"
 #include "runtime/Run_Handle_Interaction.h"
 
 namespace quillon {
@@ -74,6 +78,120 @@ TEST_F(InteractionTest, HeadlessDialogsPrintTheirTextAndTakeTheAnswerOfEscape) {
     }
 }
 
+TEST_F(InteractionTest, EveryModalWindowClearsTheInputWhenItCloses) {
+    const struct {
+        const char* name;
+        std::vector<RValue> arguments;
+    } cases[] = {
+        {"show_message", {RValue("Hi")}},
+        {"show_question", {RValue("Quit?")}},
+        {"show_message_ext", {RValue("Pick"), RValue("A"), RValue("B"), RValue("C")}},
+        {"get_string", {RValue("Name?"), RValue("anon")}},
+        {"get_integer", {RValue("How many?"), RValue(1.0)}},
+        {"get_color", {RValue(0.0)}},
+        {"get_open_filename", {RValue(""), RValue("")}},
+        {"get_save_filename", {RValue(""), RValue("")}},
+        {"get_directory", {RValue("")}},
+        {"get_directory_alt", {RValue(""), RValue("")}},
+        {"show_menu", {RValue("A|B"), RValue(0.0)}},
+        {"show_menu_pos", {RValue(0.0), RValue(0.0), RValue("A|B"), RValue(0.0)}},
+        {"highscore_show", {RValue(10.0)}},
+    };
+    for (const auto& c : cases) {
+        RGameState& game = GameState();
+        game.keyboard_string = "typed";
+        game.keyboard_key = game.keyboard_lastkey = 13;
+        game.mouse_button = 1;
+        InputState().key_down[13] = InputState().key_pressed[13] = true;
+        InputState().mouse_released[1] = true;
+        Answered(c.name, c.arguments);
+        EXPECT_EQ(game.keyboard_string, "") << c.name;
+        EXPECT_EQ(game.keyboard_key, 0) << c.name;
+        EXPECT_EQ(game.mouse_button, 0) << c.name;
+        EXPECT_FALSE(InputState().key_down[13]) << c.name;
+        EXPECT_FALSE(InputState().key_pressed[13]) << c.name;
+        EXPECT_FALSE(InputState().mouse_released[1]) << c.name;
+    }
+}
+
+TEST_F(InteractionTest, TheMessageBoxTakesItsLookFromTheGame) {
+    RMessageSettings& look = MessageSettings();
+    // Resources that do not exist are reported and change nothing.
+    const auto reported = [](const std::string& message) {
+        const std::string& last = Errors().error_last;
+        return last.size() >= message.size() &&
+               last.compare(last.size() - message.size(), message.size(), message) == 0;
+    };
+    Answered("message_background", {RValue(0.0)});
+    EXPECT_TRUE(reported("Trying to set a non-existing message background")) << Errors().error_last;
+    Answered("message_button", {RValue(0.0)});
+    EXPECT_TRUE(reported("Trying to set a non-existing message button")) << Errors().error_last;
+    EXPECT_EQ(look.background, nullptr);
+    EXPECT_EQ(look.buttons, nullptr);
+
+    auto background = std::make_unique<CBackground>();
+    background->image = TBitmap32(30, 20);
+    Backgrounds().Append("back", std::move(background));
+    Call("message_background", {RValue(0.0)});
+    ASSERT_NE(look.background, nullptr);
+    EXPECT_EQ(look.background->width, 30);
+
+    // Missing sub-images: the second copies the first, the third the second.
+    const auto sprite = [](std::vector<int32_t> widths) {
+        auto s = std::make_unique<CSprite>();
+        for (int32_t w : widths) s->subimages.emplace_back(w, 4);
+        return s;
+    };
+    Sprites().Append("one", sprite({10}));
+    Sprites().Append("two", sprite({10, 11}));
+    Sprites().Append("three", sprite({10, 11, 12}));
+    const std::pair<double, std::array<int32_t, 3>> buttons[] = {
+        {0, {10, 10, 10}}, {1, {10, 11, 11}}, {2, {10, 11, 12}}};
+    for (const auto& [index, widths] : buttons) {
+        Call("message_button", {RValue(index)});
+        ASSERT_NE(look.buttons, nullptr);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ((*look.buttons)[i].width, widths[i]) << index << " " << i;
+    }
+
+    // A font keeps its name, size and colour where the call gives none.
+    Call("message_text_font", {RValue("Courier New"), RValue(14.0), RValue(255.0), RValue(1.0)});
+    Call("message_text_font", {RValue(""), RValue(-1.0), RValue(-1.0), RValue(2.0)});
+    EXPECT_EQ(look.text_font.name, "Courier New");
+    EXPECT_EQ(look.text_font.size, 14);
+    EXPECT_EQ(look.text_font.colour, 255);
+    EXPECT_EQ(look.text_font.style, 2);
+    Call("message_button_font", {RValue("Serif"), RValue(9.0), RValue(0.0), RValue(3.0)});
+    EXPECT_EQ(look.button_font.name, "Serif");
+    EXPECT_EQ(look.button_font.colour, 0);
+    EXPECT_EQ(look.button_font.style, 3);
+    Call("message_input_font", {RValue("Mono"), RValue(8.0), RValue(65280.0), RValue(0.0)});
+    EXPECT_EQ(look.input_font.name, "Mono");
+    EXPECT_EQ(look.input_font.size, 8);
+    EXPECT_EQ(look.text_font.name, "Courier New") << "each font is its own";
+
+    Call("message_alpha", {RValue(0.5)});
+    Call("message_mouse_color", {RValue(123.0)});
+    Call("message_input_color", {RValue(456.0)});
+    Call("message_position", {RValue(10.0), RValue(-1.0)});
+    Call("message_size", {RValue(300.0), RValue(0.0)});
+    Call("message_caption", {RValue(1.0), RValue("Note")});
+    EXPECT_EQ(look.alpha, 128);
+    EXPECT_EQ(look.mouse_colour, 123);
+    EXPECT_EQ(look.input_colour, 456);
+    EXPECT_EQ(look.x, 10);
+    EXPECT_EQ(look.y, -1);
+    EXPECT_EQ(look.width, 300);
+    EXPECT_EQ(look.height, 0);
+    EXPECT_TRUE(look.show_caption);
+    EXPECT_EQ(look.caption, "Note");
+
+    // Headless the box still answers as Escape does.
+    const auto [answer, printed] =
+        Answered("show_message_ext", {RValue("Go?"), RValue("&Yes"), RValue(""), RValue("")});
+    EXPECT_TRUE(SameValue(answer, RValue(0.0)));
+    EXPECT_EQ(printed, "Go?\n");
+}
+
 TEST_F(InteractionTest, ShowErrorReportsThroughTheErrorWindow) {
     const auto [answer, printed] = Answered("show_error", {RValue("Broken"), RValue(0.0)});
     EXPECT_NE(printed.find("Broken"), std::string::npos);
@@ -132,7 +250,8 @@ TEST_F(InteractionTest, TheTableIsKeptPerGameInTheUserStore) {
     // Stored under the game's key, one value per rank.
     platform::RegistryStore* store = platform::UserRegistry();
     ASSERT_NE(store, nullptr);
-    const auto rank1 = store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
+    const auto rank1 =
+        store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
     ASSERT_TRUE(rank1 && std::holds_alternative<std::string>(*rank1));
     RScoreEntry entry;
     ASSERT_TRUE(DecodeScoreEntry(std::get<std::string>(*rank1), 4711, entry));
@@ -148,7 +267,8 @@ TEST_F(InteractionTest, TheTableIsKeptPerGameInTheUserStore) {
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(1.0)}), RValue("<nobody>")));
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(2.0)}), RValue("ann")));
     Call("highscore_add", {RValue("dan"), RValue(10.0)});
-    const auto rewritten = store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
+    const auto rewritten =
+        store->ReadValue(platform::RegistryRoot::kCurrentUser, "\\Software\\Quillon\\Scores\\4711", "Rank1");
     ASSERT_TRUE(DecodeScoreEntry(std::get<std::string>(*rewritten), 4711, entry));
     EXPECT_EQ(entry, (RScoreEntry{"dan", 10})) << "the damaged rank counted as empty";
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(2.0)}), RValue("<nobody>")));
@@ -160,7 +280,8 @@ TEST_F(InteractionTest, HeadlessNamePromptsKeepTheirDefaults) {
     Call("highscore_clear");
     Call("highscore_set_strings", {RValue("Best"), RValue("-"), RValue("bye")});
     const auto [shown, table] = Answered("highscore_show", {RValue(30.0)});
-    EXPECT_EQ(table, "Best\n1.   30\n2. -  0\n3. -  0\n4. -  0\n5. -  0\n6. -  0\n7. -  0\n8. -  0\n9. -  0\n10. -  0\nbye\n");
+    EXPECT_EQ(table,
+              "Best\n1.   30\n2. -  0\n3. -  0\n4. -  0\n5. -  0\n6. -  0\n7. -  0\n8. -  0\n9. -  0\n10. -  0\nbye\n");
     EXPECT_TRUE(SameValue(Call("highscore_name", {RValue(1.0)}), RValue("")));
     EXPECT_TRUE(SameValue(Call("highscore_value", {RValue(1.0)}), RValue(30.0)));
 

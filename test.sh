@@ -15,4 +15,17 @@ esac
 cmake -S . -B "build/$variant" "${flags[@]}"
 cmake --build "build/$variant" -j"$(nproc)"
 cd "build/$variant"
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$(nproc)" && exit 0
+# Under load, LeakSanitizer's own thread-stopping can crash after a test has passed
+# ("Tracer caught signal"). Only tests that failed that way alone run once more; any
+# other failure stands.
+log=Testing/Temporary/LastTest.log
+failed=$(sed -n 's/^[0-9]*://p' Testing/Temporary/LastTestsFailed.log)
+for name in $failed; do
+    awk -v t="$name" '$0 ~ "^[0-9]+/[0-9]+ Test: " t "$" {on=1} on && /^Test (Passed|Failed)/ {exit}
+        on && /Tracer caught signal/ {found=1} END {exit !found}' "$log" || exit 1
+    grep -qE "^\[  FAILED  \]" <(awk -v t="$name" '$0 ~ "^[0-9]+/[0-9]+ Test: " t "$" {on=1}
+        on && /^Test (Passed|Failed)/ {exit} on' "$log") && exit 1
+done
+echo "Running again, alone, the tests whose sanitizer crashed after they passed: $failed"
+ctest --output-on-failure --rerun-failed

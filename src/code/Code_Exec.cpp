@@ -401,17 +401,27 @@ int AssignInScope(RContext& ctx, const ROp& op, const Reference& ref, RValue val
 
 int Call(RContext& ctx, const ROp& op, RValue& out);
 
+// An expression's value; a call, or a pure operation whose operands are all reals, is
+// done without the expression dispatch in between (scripts calling scripts, a script
+// returning a formula of its arguments, built-ins whose value is assigned).
+[[gnu::always_inline]] inline int Evaluate(RContext& ctx, const ROp& op, RValue& out) {
+    if (IsCall(op.code)) return Call(ctx, op, out);
+    if (double x = 0; op.pureBinary && PureReal(ctx, op, x)) {
+        out = x;
+        return kCompleted;
+    }
+    return EvaluateExpression(ctx, op, out);
+}
+
 // Assignment to a fixed local or to a user variable of self: there is no index and the
 // write always succeeds, so the value goes straight into the variable.
 int AssignDirect(RContext& ctx, const ROp& op) {
     const ROp& target = op.children[0];
     const ROp& source = op.children[1];
     RValue temp;
-    const RValue* value = op.op == kTokAssign ? nullptr : PeekPlain(ctx, source);
+    const RValue* value = op.op == kTokAssign || IsCall(source.code) ? nullptr : PeekPlain(ctx, source);
     if (!value) {
-        const int status =
-            source.code == kOpCallBuiltin ? Call(ctx, source, temp) : EvaluateExpression(ctx, source, temp);
-        if (status != kCompleted) return kFailed;
+        if (Evaluate(ctx, source, temp) != kCompleted) return kFailed;
         value = &temp;
     }
     if (target.code == kOpSelf && target.scope == kScopeUnspecified && IsMarkedGlobal(target.op)) {
@@ -537,15 +547,17 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
 }
 
 [[gnu::always_inline]] inline int Return(RContext& ctx, const ROp& op, RValue& result) {
-    return EvaluateExpression(ctx, op.children[0], result) == kCompleted ? kExitCode : kFailed;
+    return Evaluate(ctx, op.children[0], result) == kCompleted ? kExitCode : kFailed;
 }
 
 // Runs a statement; the counters and sums of loops (`+=` and `-=` of a real constant
-// or local on a real local) are done here without the statement dispatch.
+// or local on a real local) are done here, and any other assignment to a local goes to
+// it without the statement dispatch.
 [[gnu::always_inline]] inline int Step(RContext& ctx, const ROp& op, RValue& result) {
     double a = 0;
     double b = 0;
-    if (op.code == kOpAssignLocal && OperandReals(ctx, op, a, b)) {
+    if (op.code == kOpAssignLocal) {
+        if (!OperandReals(ctx, op, a, b)) return AssignDirect(ctx, op);
         ctx.slots[op.left].value = op.op == kTokAddAssign ? a + b : a - b;
         return kCompleted;
     }
@@ -554,9 +566,20 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
     return ExecuteStatement(ctx, op, result);
 }
 
+[[gnu::always_inline]] inline int If(RContext& ctx, const ROp& op, RValue& result) {
+    bool truth = false;
+    if (Condition(ctx, op.children[0], "Expression expected", truth) != kCompleted) return kFailed;
+    if (truth) return Step(ctx, op.children[1], result);
+    return op.count > 2 ? Step(ctx, op.children[2], result) : kCompleted;
+}
+
+// An `if` among a block's statements is done here, without the statement dispatch: the
+// test at the top of a script that calls itself.
 [[gnu::always_inline]] inline int Block(RContext& ctx, const ROp& op, RValue& result) {
     for (int k = 0; k < op.count; ++k) {
-        if (const int code = Step(ctx, op.children[k], result); code != kCompleted) return code;
+        const ROp& statement = op.children[k];
+        const int code = statement.code == kOpIf ? If(ctx, statement, result) : Step(ctx, statement, result);
+        if (code != kCompleted) return code;
     }
     return kCompleted;
 }
@@ -799,12 +822,12 @@ int EvaluateExpression(RContext& ctx, const ROp& op, RValue& out) {
             // side effect that could change it.
             const RValue* a = IsPlainValue(right.code) ? PeekPlain(ctx, left) : nullptr;
             if (!a) {
-                if (EvaluateExpression(ctx, left, leftValue) != kCompleted) return kFailed;
+                if (Evaluate(ctx, left, leftValue) != kCompleted) return kFailed;
                 a = &leftValue;
             }
             const RValue* b = PeekPlain(ctx, right);
             if (!b) {
-                if (EvaluateExpression(ctx, right, rightValue) != kCompleted) return kFailed;
+                if (Evaluate(ctx, right, rightValue) != kCompleted) return kFailed;
                 b = &rightValue;
             }
             if (const char* error = ApplyBinary(op.op, *a, *b, out)) return Fail(ctx, right.pos, error);
@@ -839,12 +862,8 @@ int ExecuteStatement(RContext& ctx, const ROp& op, RValue& result) {
         case kOpCallScript:
         case kOpCallExtension:
             return Call(ctx, op, result);
-        case kOpIf: {
-            bool truth = false;
-            if (Condition(ctx, op.children[0], "Expression expected", truth) != kCompleted) return kFailed;
-            if (truth) return Step(ctx, op.children[1], result);
-            return op.count > 2 ? Step(ctx, op.children[2], result) : kCompleted;
-        }
+        case kOpIf:
+            return If(ctx, op, result);
         case kOpWhile:
             return While(ctx, op, result);
         case kOpDo:

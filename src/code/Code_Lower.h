@@ -55,6 +55,7 @@ enum OpCode : uint16_t {
 };
 
 inline bool IsPlainValue(uint16_t code) { return code <= kOpBuiltin; }
+inline bool IsCall(uint16_t code) { return code >= kOpCallBuiltin && code <= kOpCallExtension; }
 
 // How the interpreter reads an operand of a binary operation, or the target and value
 // of a `+=` or `-=` assignment, without running the operand's operation: the loop

@@ -24,8 +24,9 @@ inline bool IsComparison(int32_t op) { return (op >= kTokLess && op <= kTokGreat
 
 // The truth of a comparison whose operands differ by d (a - b, or the string order).
 [[gnu::always_inline]] inline bool Compare(int32_t op, double d) {
+    // The test of most counted loops, ahead of the switch's range checks.
+    if (op == kTokLess) return d < -kCompareEpsilon;
     switch (op) {
-        case kTokLess: return d < -kCompareEpsilon;
         case kTokLessEqual: return d <= kCompareEpsilon;
         case kTokEqual:
         case kTokAssign: return d > -kCompareEpsilon && d < kCompareEpsilon;

@@ -34,7 +34,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$dir/leaks.supp
 constexpr char kArrowsSession[] = R"(
 "$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
 game_pid=$!
-w=$(timeout 15 xdotool search --sync --name '^Arrows$' | head -1)
+w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Arrows$' | head -1)
 xdotool windowfocus --sync "$w"
 xdotool keydown --window "$w" Right
 sleep 0.5
@@ -97,11 +97,11 @@ TEST(RealWindow, KeysSentToTheExampleGameMoveItsInstance) {
 constexpr char kSplashSession[] = R"(
 "$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
 game_pid=$!
-w=$(timeout 15 xdotool search --sync --name '^Splash$' | head -1)
+w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Splash$' | head -1)
 xdotool windowfocus --sync "$w"
 sleep 1
 xdotool key --window "$w" Escape
-s=$(timeout 15 xdotool search --sync --name '^Own window$' | head -1)
+s=$(timeout 15 xdotool search --sync --onlyvisible --name '^Own window$' | head -1)
 xdotool windowfocus --sync "$s"
 sleep 1
 xdotool mousemove --window "$s" 40 40 click 1

@@ -16,9 +16,9 @@ cmake -S . -B "build/$variant" "${flags[@]}"
 cmake --build "build/$variant" -j"$(nproc)"
 cd "build/$variant"
 ctest --output-on-failure -j"$(nproc)" && exit 0
-# Under load, LeakSanitizer's own thread-stopping can crash after a test has passed
-# ("Tracer caught signal"). Only tests that failed that way alone run once more; any
-# other failure stands.
+# LeakSanitizer's own thread-stopping now and then crashes after a test has passed
+# ("Tracer caught signal"). Only tests that failed that way alone run again, up to three
+# times; any other failure stands.
 log=Testing/Temporary/LastTest.log
 failed=$(sed -n 's/^[0-9]*://p' Testing/Temporary/LastTestsFailed.log)
 for name in $failed; do
@@ -28,4 +28,4 @@ for name in $failed; do
         on && /^Test (Passed|Failed)/ {exit} on' "$log") && exit 1
 done
 echo "Running again, alone, the tests whose sanitizer crashed after they passed: $failed"
-ctest --output-on-failure --rerun-failed
+ctest --output-on-failure --rerun-failed --repeat until-pass:3

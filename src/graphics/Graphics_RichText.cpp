@@ -429,29 +429,36 @@ RRichDocument ReadRichText(std::string_view source) {
     return Reader(source).Read();
 }
 
-int32_t DrawRichText(const RRichDocument& document, TBitmap32& image, int64_t background, int32_t margin) {
+RRichExtent DrawRichText(const RRichDocument& document, TBitmap32& image, int64_t background, int32_t margin,
+                         int32_t scrollX, int32_t scrollY) {
     const uint8_t fill[4] = {uint8_t(background >> 16), uint8_t(background >> 8), uint8_t(background), 255};
     for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) std::copy_n(fill, 4, &image.pixels[i]);
     FontCache fonts;
     std::vector<uint8_t> scratch;
     const int32_t available = std::max(1, image.width - 2 * margin);
+    RRichExtent extent{available + 2 * margin, 0};
     int32_t y = margin;
     for (const RRichParagraph& paragraph : document.paragraphs) {
         for (const Line& line : LayoutParagraph(paragraph, available, fonts)) {
-            if (y < image.height) {
-                int32_t left = margin;
-                if (paragraph.align == kRichCentre) left += (available - line.width) / 2;
-                if (paragraph.align == kRichRight) left += available - line.width;
+            extent.width = std::max(extent.width, line.width + 2 * margin);
+            const int32_t shown = y - scrollY;
+            if (shown < image.height && shown + line.height > 0) {
+                // A line wider than the space starts at the margin, whatever its alignment,
+                // so that scrolling sideways reaches all of it.
+                int32_t left = margin - scrollX;
+                if (paragraph.align == kRichCentre && line.width < available) left += (available - line.width) / 2;
+                if (paragraph.align == kRichRight && line.width < available) left += available - line.width;
                 for (const Piece& piece : line.pieces) {
                     platform::SystemFont* font = fonts.Get(*piece.style);
-                    const int32_t top = y + line.height - (font ? font->TextHeight() : 0);
+                    const int32_t top = shown + line.height - (font ? font->TextHeight() : 0);
                     DrawPiece(piece, left, top, image, fonts, scratch);
                 }
             }
             y += line.height;
         }
     }
-    return y + margin;
+    extent.height = y + margin;
+    return extent;
 }
 
 }  // namespace quillon

@@ -47,9 +47,16 @@ struct RRichDocument {
 // one paragraph per line, in the default style.
 RRichDocument ReadRichText(std::string_view source);
 
+// How far a laid-out document reaches, margins included.
+struct RRichExtent {
+    int32_t width = 0, height = 0;
+};
+
 // Draws the document into `image` (which keeps its size) over the background colour
-// (0x00BBGGRR), words wrapped inside the margin; lines that start below the image's
-// bottom are not drawn. Returns the height the whole text takes, margins included.
-int32_t DrawRichText(const RRichDocument& document, TBitmap32& image, int64_t background, int32_t margin);
+// (0x00BBGGRR), words wrapped inside the margin, the whole text moved up by scrollY and
+// left by scrollX; lines outside the image are not drawn. Returns the extent of the whole
+// text: at least the image's width, more where a word is wider than the line.
+RRichExtent DrawRichText(const RRichDocument& document, TBitmap32& image, int64_t background, int32_t margin,
+                         int32_t scrollX = 0, int32_t scrollY = 0);
 
 }  // namespace quillon

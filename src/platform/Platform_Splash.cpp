@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/Platform_Gl_Context.h"
+#include "platform/Platform_Input_Sdl.h"
 #include "platform/Platform_Process.h"
 
 namespace quillon::platform {
@@ -96,8 +97,7 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (event.key.windowID != id_) return false;
-                queued_.push_back({event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp,
-                                   event.key.keysym.sym == SDLK_ESCAPE ? 27 : 1});
+                TranslateKeysAndButtons(event, queued_);
                 return true;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -106,7 +106,10 @@ private:
                                    event.button.button == SDL_BUTTON_RIGHT ? 2 : 1, event.button.x, event.button.y});
                 return true;
             case SDL_MOUSEMOTION: return event.motion.windowID == id_;
-            case SDL_MOUSEWHEEL: return event.wheel.windowID == id_;
+            case SDL_MOUSEWHEEL:
+                if (event.wheel.windowID != id_) return false;
+                TranslateKeysAndButtons(event, queued_);
+                return true;
             case SDL_TEXTINPUT: return event.text.windowID == id_;
             case SDL_WINDOWEVENT:
                 if (event.window.windowID != id_) return false;

@@ -33,8 +33,9 @@ public:
     // Shows the picture (rows from the top, bytes blue, green, red, alpha) over the
     // client area.
     virtual void Show(const std::vector<uint8_t>& bgra, int32_t width, int32_t height) = 0;
-    // Appends this window's events since the last call: key downs and ups (27 for
-    // Escape), button downs and ups, and Close for its close button.
+    // Appends this window's events since the last call: key downs and ups (virtual
+    // keys, as the game window's), button downs and ups (at their place in the client
+    // area), wheel notches, and Close for its close button.
     virtual void Poll(std::vector<InputEvent>& events) = 0;
 };
 

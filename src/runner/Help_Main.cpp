@@ -15,10 +15,14 @@ namespace quillon {
 namespace {
 
 constexpr int32_t kTextMargin = 4;
+constexpr uint8_t kTrackShade = 240, kThumbShade = 168;
+constexpr int32_t kThumbInset = 2;  // the thumb's gap to the track's long sides
 
 struct InformationWindow {
     TPanelHost host;
     bool showing = false;
+    RRichDocument text;
+    RInformationView view;
 };
 
 InformationWindow& Window() {
@@ -26,30 +30,135 @@ InformationWindow& Window() {
     return window;
 }
 
+void FillRect(TBitmap32& panel, int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t shade) {
+    left = std::max(left, 0), top = std::max(top, 0);
+    right = std::min(right, panel.width), bottom = std::min(bottom, panel.height);
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+            uint8_t* pixel = &panel.pixels[(size_t(y) * size_t(panel.width) + size_t(x)) * 4];
+            pixel[0] = pixel[1] = pixel[2] = shade;
+            pixel[3] = 255;
+        }
+    }
+}
+
 void Draw() {
     InformationWindow& window = Window();
     TBitmap32 panel(window.host.Width(), window.host.Height());
-    DrawRichText(ReadRichText(GameInformation().text), panel, GameInformation().background_colour, kTextMargin);
+    DrawInformation(window.text, GameInformation().background_colour, panel, window.view);
     window.host.Present(panel);
 }
 
+// A click on a bar's track beside its thumb pages towards the click.
+void ClickOnBars(RInformationView& view, int32_t x, int32_t y) {
+    const RScrollAxis& v = view.vertical;
+    const RScrollAxis& h = view.horizontal;
+    RScrollAxis* axis = nullptr;
+    int32_t along = 0;
+    if (v.Needed() && x >= h.view && y < v.view) {
+        axis = &view.vertical;
+        along = y;
+    } else if (h.Needed() && y >= v.view && x < h.view) {
+        axis = &view.horizontal;
+        along = x;
+    }
+    if (!axis) return;
+    const auto [start, length] = axis->Thumb(axis->view);
+    if (along < start) axis->ScrollBy(-axis->Page());
+    if (along >= start + length) axis->ScrollBy(axis->Page());
+}
+
 // One look at the window's events: Escape (released, inside the game window) and the
-// close request end it.
+// close request end it; keys, the wheel and clicks on the bars scroll it.
 void Pump() {
     InformationWindow& window = Window();
     std::vector<platform::InputEvent> events;
     window.host.Poll(events);
     using Kind = platform::InputEvent::Kind;
     const Kind escape = window.host.InGameWindow() ? Kind::KeyUp : Kind::KeyDown;
+    const RInformationView before = window.view;
+    RScrollAxis& vertical = window.view.vertical;
     for (const platform::InputEvent& event : events) {
         if (event.kind == Kind::Close || (event.kind == escape && event.a == 27)) {
             CloseGameInformation();
             return;
         }
+        if (event.kind == Kind::KeyDown) ScrollInformationByKey(window.view, event.a);
+        if (event.kind == Kind::WheelUp) vertical.ScrollBy(-kWheelLines * kScrollLine);
+        if (event.kind == Kind::WheelDown) vertical.ScrollBy(kWheelLines * kScrollLine);
+        if (event.kind == Kind::ButtonDown && event.a == 1) ClickOnBars(window.view, event.b, event.c);
     }
+    if (window.view.vertical.position != before.vertical.position ||
+        window.view.horizontal.position != before.horizontal.position)
+        Draw();
 }
 
 }  // namespace
+
+std::pair<int32_t, int32_t> RScrollAxis::Thumb(int32_t track) const {
+    if (!Needed() || track <= 0) return {0, std::max(track, 0)};
+    const int32_t length = std::clamp(int32_t(int64_t(track) * std::max(view, 0) / content), std::min(kMinimumThumb, track), track);
+    const int32_t start = Limit() > 0 ? int32_t(int64_t(track - length) * position / Limit()) : 0;
+    return {start, length};
+}
+
+void DrawInformation(const RRichDocument& text, int64_t background, TBitmap32& panel, RInformationView& view) {
+    // A vertical bar narrows the space, which can make the text taller or a word too
+    // wide; a horizontal bar shortens the view. Bars are only ever added, so this ends.
+    bool vertical = false, horizontal = false;
+    int32_t textWidth = panel.width, textHeight = panel.height;
+    RRichExtent extent;
+    for (;;) {
+        textWidth = std::max(panel.width - (vertical ? kScrollBarSize : 0), 0);
+        textHeight = std::max(panel.height - (horizontal ? kScrollBarSize : 0), 0);
+        TBitmap32 measure(textWidth, 0);
+        extent = DrawRichText(text, measure, background, kTextMargin);
+        const bool needVertical = vertical || extent.height > textHeight;
+        const bool needHorizontal = horizontal || extent.width > textWidth;
+        if (needVertical == vertical && needHorizontal == horizontal) break;
+        vertical = needVertical;
+        horizontal = needHorizontal;
+    }
+    view.vertical.content = extent.height;
+    view.vertical.view = textHeight;
+    view.vertical.ScrollBy(0);
+    view.horizontal.content = extent.width;
+    view.horizontal.view = textWidth;
+    view.horizontal.ScrollBy(0);
+
+    TBitmap32 area(textWidth, textHeight);
+    DrawRichText(text, area, background, kTextMargin, view.horizontal.position, view.vertical.position);
+    for (int32_t y = 0; y < textHeight; ++y) {
+        std::copy_n(&area.pixels[size_t(y) * size_t(textWidth) * 4], size_t(textWidth) * 4,
+                    &panel.pixels[size_t(y) * size_t(panel.width) * 4]);
+    }
+    FillRect(panel, textWidth, 0, panel.width, panel.height, kTrackShade);
+    FillRect(panel, 0, textHeight, panel.width, panel.height, kTrackShade);
+    if (vertical) {
+        const auto [start, length] = view.vertical.Thumb(textHeight);
+        FillRect(panel, textWidth + kThumbInset, start, panel.width - kThumbInset, start + length, kThumbShade);
+    }
+    if (horizontal) {
+        const auto [start, length] = view.horizontal.Thumb(textWidth);
+        FillRect(panel, start, textHeight + kThumbInset, start + length, panel.height - kThumbInset, kThumbShade);
+    }
+}
+
+void ScrollInformationByKey(RInformationView& view, int32_t key) {
+    RScrollAxis& v = view.vertical;
+    RScrollAxis& h = view.horizontal;
+    switch (key) {
+        case 38: v.ScrollBy(-kScrollLine); break;  // Up
+        case 40: v.ScrollBy(kScrollLine); break;   // Down
+        case 33: v.ScrollBy(-v.Page()); break;     // Page Up
+        case 34: v.ScrollBy(v.Page()); break;      // Page Down
+        case 36: v.ScrollTo(0); break;             // Home
+        case 35: v.ScrollTo(v.Limit()); break;     // End
+        case 37: h.ScrollBy(-kScrollLine); break;  // Left
+        case 39: h.ScrollBy(kScrollLine); break;   // Right
+        default: break;
+    }
+}
 
 RGameInformation& GameInformation() {
     static RGameInformation information;
@@ -110,6 +219,8 @@ void ShowGameInformation() {
         if (!window.host.OpenWindow(style)) return;
     }
     window.showing = window.host.IsOpen();
+    window.text = ReadRichText(info.text);
+    window.view = RInformationView{};
     if (window.showing) Draw();
     if (!seen) {
         CloseGameInformation();

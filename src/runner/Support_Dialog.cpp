@@ -11,6 +11,8 @@ namespace {
 using Kind = platform::InputEvent::Kind;
 constexpr int32_t kEscape = 27, kEnter = 13, kUp = 38, kDown = 40, kLeft = 37, kRight = 39;
 constexpr int64_t kFace = 0xF0F0F0, kMark = 0xD77800, kInk = 0, kWhite = 0xFFFFFF;
+constexpr int64_t kSeparatorShadow = 0xA0A0A0;
+constexpr int32_t kSeparatorRow = 8;
 constexpr int32_t kSwatchWidth = 24, kSwatchHeight = 20, kSwatchGap = 6, kMargin = 12;
 
 template <class T>
@@ -24,10 +26,26 @@ TMenuForm::TMenuForm(const std::vector<std::string>& items, int32_t x, int32_t y
     : items_(items), font_(MakeCanvasFont("Arial", 10, 0, kInk)), x_(x), y_(y) {
     row_ = font_.LineHeight() + 6;
     width_ = 80;
-    for (const std::string& item : items_) width_ = std::max(width_, LineWidth(font_.Text(), item) + 24);
+    tops_.push_back(2);
+    for (int i = 0; i < int(items_.size()); ++i) {
+        if (!IsSeparator(i)) width_ = std::max(width_, LineWidth(font_.Text(), items_[size_t(i)]) + 24);
+        tops_.push_back(tops_.back() + (IsSeparator(i) ? kSeparatorRow : row_));
+    }
 }
 
-RFormRect TMenuForm::ItemRect(int item) const { return {2, 2 + item * row_, width_ - 4, row_}; }
+RFormRect TMenuForm::ItemRect(int item) const {
+    return {2, tops_[size_t(item)], width_ - 4, tops_[size_t(item) + 1] - tops_[size_t(item)]};
+}
+
+int TMenuForm::Step(int from, int step) const {
+    const int count = int(items_.size());
+    int item = from;
+    for (int tried = 0; tried < count; ++tried) {
+        item = item < 0 ? (step > 0 ? 0 : count - 1) : (item + step + count) % count;
+        if (!IsSeparator(item)) return item;
+    }
+    return -1;
+}
 
 bool TMenuForm::Handle(const platform::InputEvent& event) {
     const int count = int(items_.size());
@@ -36,24 +54,29 @@ bool TMenuForm::Handle(const platform::InputEvent& event) {
         case Kind::KeyDown:
             if (event.a == kEscape) return false;
             if (event.a == kEnter && marked_ >= 0) {
-                choice_ = marked_;
+                choice_ = Number(marked_);
                 return false;
             }
-            if (event.a == kDown && count > 0) marked_ = (marked_ + 1) % count;
-            if (event.a == kUp && count > 0) marked_ = marked_ <= 0 ? count - 1 : marked_ - 1;
+            if (event.a == kDown) marked_ = Step(marked_, 1);
+            if (event.a == kUp) marked_ = Step(marked_, -1);
             return true;
         case Kind::MouseMove:
             marked_ = -1;
             for (int i = 0; i < count; ++i) {
-                if (ItemRect(i).Contains(event.a, event.b)) marked_ = i;
+                if (!IsSeparator(i) && ItemRect(i).Contains(event.a, event.b)) marked_ = i;
             }
             return true;
         case Kind::ButtonUp:
             if (event.a != 1 || marked_ < 0) return true;
-            choice_ = marked_;
+            choice_ = Number(marked_);
             return false;
         default: return true;
     }
+}
+
+int TMenuForm::Number(int item) const {
+    return int(std::count_if(items_.begin(), items_.begin() + item,
+                             [](const std::string& text) { return text != kMenuSeparator; }));
 }
 
 TBitmap32 TMenuForm::Draw() const {
@@ -63,6 +86,13 @@ TBitmap32 TMenuForm::Draw() const {
     FillRectangle(canvas, 1, 1, spec.width - 2, spec.height - 2, kFace);
     for (int i = 0; i < int(items_.size()); ++i) {
         const RFormRect r = ItemRect(i);
+        if (IsSeparator(i)) {
+            // An etched line across the row: a shadow over a highlight.
+            const int32_t y = r.top + r.height / 2 - 1;
+            FillRectangle(canvas, r.left + 2, y, r.width - 4, 1, kSeparatorShadow);
+            FillRectangle(canvas, r.left + 2, y + 1, r.width - 4, 1, kWhite);
+            continue;
+        }
         if (i == marked_) FillRectangle(canvas, r.left, r.top, r.width, r.height, kMark);
         DrawCanvasLine(canvas, font_, r.left + 10, r.top + 3, items_[size_t(i)], i == marked_ ? kWhite : kInk);
     }
@@ -75,7 +105,7 @@ platform::FormSpec TMenuForm::Spec() const {
     spec.x = std::max(x_, 0);
     spec.y = std::max(y_, 0);
     spec.width = width_;
-    spec.height = int32_t(items_.size()) * row_ + 4;
+    spec.height = tops_.back() + 2;
     return spec;
 }
 

@@ -16,22 +16,35 @@
 
 namespace quillon {
 
-// A list of items at a place on the screen; the arrows and the mouse mark an item,
+inline constexpr char kMenuSeparator[] = "-";
+
+// A list of items at a place on the screen; an item that is exactly "-" is a separator
+// line, which is never marked and has no number. The arrows and the mouse mark an item,
 // Enter or a click chooses it, Escape closes without a choice.
 class TMenuForm {
 public:
     TMenuForm(const std::vector<std::string>& items, int32_t x, int32_t y);
     bool Handle(const platform::InputEvent& event);
+    // The number of the item chosen, separators not counted.
     std::optional<int> Choice() const { return choice_; }
+    // The marked row (separators counted), -1 for none.
     int Marked() const { return marked_; }
     RFormRect ItemRect(int item) const;
     TBitmap32 Draw() const;
     platform::FormSpec Spec() const;
 
 private:
+    bool IsSeparator(int item) const { return items_[size_t(item)] == kMenuSeparator; }
+    // The next item that is no separator from `from`, a step of +1 or -1 at a time,
+    // round the list; -1 when there is none.
+    int Step(int from, int step) const;
+    // The item's number: the items before it that are no separators.
+    int Number(int item) const;
+
     std::vector<std::string> items_;
     RCanvasFont font_;
     int32_t x_, y_, width_ = 0, row_ = 0;
+    std::vector<int32_t> tops_;  // each row's top, and the bottom of the last
     int marked_ = -1;
     std::optional<int> choice_;
 };
@@ -56,6 +69,7 @@ private:
     std::optional<int64_t> choice_;
 };
 
+// The items as the menu form takes them, separators among them; the choice is a number.
 platform::MessageBoxes::Reply<int> ShowMenuForm(const std::vector<std::string>& items, int32_t x, int32_t y);
 platform::MessageBoxes::Reply<int64_t> ShowColourForm(int64_t initial);
 // The message box with the input field holding `start` and the buttons "OK" and

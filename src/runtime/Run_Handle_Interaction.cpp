@@ -99,18 +99,20 @@ std::string get_directory_alt(std::string_view capt, std::string_view root) {
 }
 
 // Items separated by '|'; an item that is exactly "-" is a separator and has no number.
-// The desktop's menus open where it places them; the runner's own at (x, y) on the screen.
+// The desktop's menus open where it places them, with the numbered items; the runner's
+// own at (x, y) on the screen, with its separator lines.
 double MenuAt(int32_t x, int32_t y, std::string_view str, double def) {
-    std::vector<std::string> items;
+    std::vector<std::string> items, lines;
     size_t start = 0;
     for (size_t i = 0; i <= str.size(); ++i) {
         if (i < str.size() && str[i] != '|') continue;
         const std::string_view item = str.substr(start, i - start);
-        if (item != "-") items.emplace_back(item);
+        lines.emplace_back(item);
+        if (item != kMenuSeparator) items.emplace_back(item);
         start = i + 1;
     }
     const std::optional<int> chosen =
-        AfterModal(platform::ChooseMenuItem(items, [&] { return ShowMenuForm(items, x, y); }));
+        AfterModal(platform::ChooseMenuItem(items, [&] { return ShowMenuForm(lines, x, y); }));
     return chosen && *chosen >= 0 && *chosen < int(items.size()) ? double(*chosen) : def;
 }
 

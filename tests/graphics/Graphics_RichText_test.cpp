@@ -157,7 +157,7 @@ std::pair<int, int> InkedColumns(const TBitmap32& image) {
 TEST(RichTextDrawing, TextTakesItsColourOverTheBackgroundInsideTheMargin) {
     TBitmap32 image(200, 60);
     const int32_t height = DrawRichText(
-        ReadRichText("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\fs32 HHHH}"), image, kWhiteScript, 4);
+        ReadRichText("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\fs32 HHHH}"), image, kWhiteScript, 4).height;
     bool pureRed = false;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
@@ -177,17 +177,48 @@ TEST(RichTextDrawing, TextTakesItsColourOverTheBackgroundInsideTheMargin) {
 
 TEST(RichTextDrawing, ParagraphsStackAndLongLinesWrapInsideTheWidth) {
     TBitmap32 one(300, 200), two(300, 200), narrow(60, 200);
-    const int32_t h1 = DrawRichText(ReadRichText("{\\rtf1 Word}"), one, kWhiteScript, 0);
-    const int32_t h2 = DrawRichText(ReadRichText("{\\rtf1 Word\\par Word}"), two, kWhiteScript, 0);
+    const int32_t h1 = DrawRichText(ReadRichText("{\\rtf1 Word}"), one, kWhiteScript, 0).height;
+    const int32_t h2 = DrawRichText(ReadRichText("{\\rtf1 Word\\par Word}"), two, kWhiteScript, 0).height;
     EXPECT_EQ(h2, 2 * h1);
     EXPECT_GT(InkedRows(two, 0, 300).second, InkedRows(one, 0, 300).second + h1 / 2);
 
-    const int32_t wrapped = DrawRichText(ReadRichText("{\\rtf1 aaa bbb ccc ddd eee}"), narrow, kWhiteScript, 0);
+    const int32_t wrapped = DrawRichText(ReadRichText("{\\rtf1 aaa bbb ccc ddd eee}"), narrow, kWhiteScript, 0).height;
     EXPECT_GE(wrapped, 3 * h1) << "five words cannot share a 60-pixel line";
     EXPECT_LT(InkedColumns(narrow).second, 60);
     // A word wider than the line stays whole on a line of its own.
     TBitmap32 tiny(10, 100);
-    EXPECT_EQ(DrawRichText(ReadRichText("{\\rtf1 Wide}"), tiny, kWhiteScript, 0), h1);
+    const RRichExtent wide = DrawRichText(ReadRichText("{\\rtf1 Wide}"), tiny, kWhiteScript, 0);
+    EXPECT_EQ(wide.height, h1);
+    EXPECT_GT(wide.width, 10) << "the word reaches past the image";
+    EXPECT_EQ(DrawRichText(ReadRichText("{\\rtf1 Word}"), one, kWhiteScript, 0).width, 300);
+}
+
+TEST(RichTextDrawing, ScrollingMovesTheTextAndLeavesItsExtent) {
+    const RRichDocument two = ReadRichText("{\\rtf1 Word\\par Word}");
+    TBitmap32 probe(300, 200);
+    const int32_t line = DrawRichText(ReadRichText("{\\rtf1 Word}"), probe, kWhiteScript, 0).height;
+    const auto [left, right] = InkedColumns(probe);
+    ASSERT_GE(left, 0);
+    // A window one line high: the first line, the second scrolled up into it, then nothing.
+    TBitmap32 window(300, line);
+    const struct {
+        int32_t scrollX, scrollY;
+        bool inked;
+        int firstColumn;
+    } cases[] = {
+        {0, 0, true, left},
+        {0, line, true, left},
+        {0, 2 * line, false, -1},
+        {0, -line, false, -1},
+        {left, 0, true, 0},
+        {left + 1, line, true, 0},  // the first column partly out of view
+    };
+    for (const auto& c : cases) {
+        const RRichExtent extent = DrawRichText(two, window, kWhiteScript, 0, c.scrollX, c.scrollY);
+        EXPECT_EQ(extent.height, 2 * line) << c.scrollY;
+        EXPECT_EQ(InkedRows(window, 0, 300).first >= 0, c.inked) << c.scrollX << "," << c.scrollY;
+        EXPECT_EQ(InkedColumns(window).first, c.firstColumn) << c.scrollX << "," << c.scrollY;
+    }
 }
 
 TEST(RichTextDrawing, AlignmentPlacesTheLineAndUnderlinesSpanTheWord) {

@@ -1,4 +1,4 @@
-// The splash window's and the game information window's geometry, and videos decoded
+// The splash window's and the game information window's geometry and scrolling, and videos decoded
 // from small hand-written files: their size, their pictures in time, rewinding, the end,
 // and files that do not decode.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Graphics_RichText.h"
 #include "platform/Platform_Video.h"
 #include "runner/Help_Main.h"
 #include "runner/Runner_Splash.h"
@@ -84,6 +85,109 @@ TEST(GameInformationGeometry, TheWindowIsLimitedToTheScreenAndCentredWhenNegativ
     EXPECT_EQ(rect.x, 30);
     EXPECT_EQ(rect.y, 0);
     EXPECT_EQ(rect.height, 768);
+}
+
+// ---- Scrolling the game information ------------------------------------------------------
+
+TEST(GameInformationScrolling, PositionsStopAtBothEndsAndPagesKeepALine) {
+    // A text of 1000 pixels in a view of 200: positions 0..800, a page of 184.
+    const struct {
+        int32_t start;
+        int32_t key;
+        int32_t position;
+    } cases[] = {
+        {400, 38, 400 - kScrollLine}, {400, 40, 400 + kScrollLine}, {400, 33, 216}, {400, 34, 584},
+        {400, 36, 0},  {400, 35, 800},  {400, 65, 400},  // another key leaves it
+        {0, 38, 0},    {5, 38, 0},      {0, 33, 0},       {800, 40, 800}, {790, 40, 800}, {700, 34, 800},
+    };
+    for (const auto& c : cases) {
+        RInformationView view;
+        view.vertical = {1000, 200, c.start};
+        view.horizontal = {300, 300, 0};
+        ScrollInformationByKey(view, c.key);
+        EXPECT_EQ(view.vertical.position, c.position) << "key " << c.key << " from " << c.start;
+        EXPECT_EQ(view.horizontal.position, 0);
+    }
+    // Left and Right move along the other axis, also stopping at its ends.
+    RInformationView wide;
+    wide.vertical = {100, 200, 0};
+    wide.horizontal = {310, 300, 0};
+    ScrollInformationByKey(wide, 39);
+    EXPECT_EQ(wide.horizontal.position, 10);
+    ScrollInformationByKey(wide, 37);
+    ScrollInformationByKey(wide, 37);
+    EXPECT_EQ(wide.horizontal.position, 0);
+    // A text shorter than its view does not move, and a view a line high still pages.
+    ScrollInformationByKey(wide, 34);
+    EXPECT_EQ(wide.vertical.position, 0);
+    EXPECT_FALSE(wide.vertical.Needed());
+    EXPECT_EQ((RScrollAxis{1000, 10, 0}.Page()), kScrollLine);
+}
+
+TEST(GameInformationScrolling, TheThumbShowsTheViewsShareAndPlace) {
+    const struct {
+        RScrollAxis axis;
+        int32_t track;
+        std::pair<int32_t, int32_t> thumb;
+    } cases[] = {
+        {{1000, 100, 0}, 100, {0, 10}},      // a tenth in view, at the top
+        {{1000, 100, 450}, 100, {45, 10}},   // half way
+        {{1000, 100, 900}, 100, {90, 10}},   // at the end, the thumb touches it
+        {{100000, 100, 99900}, 100, {92, kMinimumThumb}},  // never thinner than a grip
+        {{50, 100, 0}, 100, {0, 100}},       // all in view: no bar to place it on
+        {{101, 100, 1}, 100, {1, 99}},       // one pixel to go: the thumb moves by one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.axis.Thumb(c.track), c.thumb) << c.axis.content << " " << c.axis.position;
+    }
+}
+
+// The grey shade of a panel pixel; -1 when it is not grey.
+int PanelShade(const TBitmap32& panel, int x, int y) {
+    const uint8_t* p = &panel.pixels[(size_t(y) * size_t(panel.width) + size_t(x)) * 4];
+    return p[0] == p[1] && p[1] == p[2] ? p[0] : -1;
+}
+
+TEST(GameInformationScrolling, BarsAreDrawnAtTheEdgesOnlyForATextThatDoesNotFit) {
+    constexpr int64_t kBlue = 0xFF0000;
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "Line\n";
+    const RRichDocument tall = ReadRichText(lines);
+    TBitmap32 panel(120, 80);
+    RInformationView view;
+    view.vertical.position = 100000;  // clamped to the end
+    DrawInformation(tall, kBlue, panel, view);
+    ASSERT_TRUE(view.vertical.Needed());
+    EXPECT_FALSE(view.horizontal.Needed());
+    EXPECT_EQ(view.vertical.view, 80);
+    EXPECT_EQ(view.horizontal.view, 120 - kScrollBarSize);
+    EXPECT_EQ(view.vertical.position, view.vertical.Limit());
+    const int bar = 120 - kScrollBarSize / 2;
+    EXPECT_EQ(PanelShade(panel, bar, 79), 168) << "the thumb at the bottom";
+    EXPECT_EQ(PanelShade(panel, bar, 0), 240) << "the track above it";
+    EXPECT_EQ(PanelShade(panel, 120 - kScrollBarSize, 40), 240) << "the thumb keeps off the track's side";
+    view.vertical.ScrollTo(0);
+    DrawInformation(tall, kBlue, panel, view);
+    EXPECT_EQ(PanelShade(panel, bar, 0), 168) << "the thumb at the top";
+    EXPECT_EQ(PanelShade(panel, bar, 79), 240);
+
+    // A short text: no bar, the background to the edge, and no scrolling.
+    RInformationView shortView;
+    shortView.vertical.position = 30;
+    DrawInformation(ReadRichText("Hi"), kBlue, panel, shortView);
+    EXPECT_FALSE(shortView.vertical.Needed());
+    EXPECT_EQ(shortView.vertical.position, 0);
+    const uint8_t* corner = &panel.pixels[(size_t(79) * 120 + 119) * 4];
+    EXPECT_EQ((std::vector<uint8_t>(corner, corner + 3)), (std::vector<uint8_t>{255, 0, 0}));
+
+    // A word wider than the panel: a horizontal bar at the bottom, the view above it.
+    RInformationView wideView;
+    DrawInformation(ReadRichText(std::string(40, 'W')), kBlue, panel, wideView);
+    ASSERT_TRUE(wideView.horizontal.Needed());
+    EXPECT_FALSE(wideView.vertical.Needed());
+    EXPECT_EQ(wideView.vertical.view, 80 - kScrollBarSize);
+    EXPECT_EQ(PanelShade(panel, 2, 80 - kScrollBarSize / 2), 168);
+    EXPECT_EQ(PanelShade(panel, 119, 80 - kScrollBarSize / 2), 240);
 }
 
 // ---- Videos -------------------------------------------------------------------------------

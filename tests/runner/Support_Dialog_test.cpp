@@ -12,18 +12,32 @@ namespace {
 using Kind = platform::InputEvent::Kind;
 using Event = platform::InputEvent;
 
+// What a menu of those items does with each list of events: still open or not, and the
+// number chosen.
+struct MenuCase {
+    const char* what;
+    std::vector<Event> events;
+    bool open;
+    std::optional<int> choice;
+};
+
+void ExpectMenuAnswers(const std::vector<std::string>& items, const std::vector<MenuCase>& cases) {
+    for (const MenuCase& c : cases) {
+        TMenuForm form(items, 0, 0);
+        bool open = true;
+        for (const Event& e : c.events) open = form.Handle(e);
+        EXPECT_EQ(open, c.open) << c.what;
+        EXPECT_EQ(form.Choice(), c.choice) << c.what;
+    }
+}
+
 TEST(MenuForm, ArrowsMouseAndEnterChooseAnItem) {
     const std::vector<std::string> items = {"Open", "Save", "Quit"};
     const auto centre = [](const RFormRect& r) {
         return Event{Kind::MouseMove, r.left + r.width / 2, r.top + r.height / 2};
     };
     const TMenuForm probe(items, 0, 0);
-    const struct {
-        const char* what;
-        std::vector<Event> events;
-        bool open;
-        std::optional<int> choice;
-    } cases[] = {
+    ExpectMenuAnswers(items, {
         {"Escape", {{Kind::KeyDown, 27}}, false, std::nullopt},
         {"the close button", {{Kind::Close}}, false, std::nullopt},
         {"Enter with nothing marked", {{Kind::KeyDown, 13}}, true, std::nullopt},
@@ -33,14 +47,7 @@ TEST(MenuForm, ArrowsMouseAndEnterChooseAnItem) {
                                      {Kind::KeyDown, 13}}, false, 0},
         {"a click on an item", {centre(probe.ItemRect(2)), {Kind::ButtonDown, 1}, {Kind::ButtonUp, 1}}, false, 2},
         {"a click beside the items", {{Kind::MouseMove, 500, 500}, {Kind::ButtonUp, 1}}, true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        TMenuForm form(items, 0, 0);
-        bool open = true;
-        for (const Event& e : c.events) open = form.Handle(e);
-        EXPECT_EQ(open, c.open) << c.what;
-        EXPECT_EQ(form.Choice(), c.choice) << c.what;
-    }
+    });
 }
 
 TEST(MenuForm, OpensAtItsPlaceAndMarksTheItemUnderTheMouse) {
@@ -59,6 +66,50 @@ TEST(MenuForm, OpensAtItsPlaceAndMarksTheItemUnderTheMouse) {
     };
     EXPECT_TRUE(blue(second.left + 1, second.top + 1));
     EXPECT_FALSE(blue(form.ItemRect(0).left + 1, form.ItemRect(0).top + 1));
+}
+
+TEST(MenuForm, SeparatorsAreNeverMarkedAndHaveNoNumber) {
+    const std::vector<std::string> items = {"Open", "-", "Save", "-", "-", "Quit"};
+    const TMenuForm probe(items, 0, 0);
+    const RFormRect line = probe.ItemRect(1);
+    ExpectMenuAnswers(items, {
+        {"down twice skips the line", {{Kind::KeyDown, 40}, {Kind::KeyDown, 40}, {Kind::KeyDown, 13}}, false, 1},
+        {"up from nothing", {{Kind::KeyDown, 38}, {Kind::KeyDown, 13}}, false, 2},
+        {"up past two lines", {{Kind::KeyDown, 38}, {Kind::KeyDown, 38}, {Kind::KeyDown, 13}}, false, 1},
+        {"down round the end", {{Kind::KeyDown, 38}, {Kind::KeyDown, 40}, {Kind::KeyDown, 13}}, false, 0},
+        {"a click on a line", {{Kind::MouseMove, line.left + 5, line.top + line.height / 2}, {Kind::ButtonUp, 1}},
+         true, std::nullopt},
+        {"a click on the last item", {{Kind::MouseMove, 10, probe.ItemRect(5).top + 2}, {Kind::ButtonUp, 1}}, false, 2},
+    });
+    TMenuForm lines({"-", "-"}, 0, 0);
+    lines.Handle({Kind::KeyDown, 40});
+    EXPECT_EQ(lines.Marked(), -1) << "nothing to mark";
+    EXPECT_TRUE(lines.Handle({Kind::KeyDown, 13}));
+}
+
+TEST(MenuForm, ASeparatorIsAThinLineAcrossItsRow) {
+    const TMenuForm form({"Open", "-", "Quit"}, 0, 0);
+    const RFormRect item = form.ItemRect(0), line = form.ItemRect(1);
+    EXPECT_LT(line.height, item.height);
+    EXPECT_EQ(form.ItemRect(2).top, line.top + line.height);
+    EXPECT_EQ(form.Spec().height, 2 * item.height + line.height + 4);
+    const TBitmap32 picture = form.Draw();
+    const auto grey = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &picture.pixels[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+        return int(p[0] == p[1] && p[1] == p[2] ? p[0] : -1);
+    };
+    // Find the line's rows in the middle of the row: dark, then white, face above and below.
+    const int32_t x = line.left + line.width / 2;
+    int dark = -1;
+    for (int32_t y = line.top; y < line.top + line.height; ++y) {
+        if (grey(x, y) >= 0 && grey(x, y) < 0xF0) dark = dark < 0 ? y : dark;
+    }
+    ASSERT_GE(dark, 0) << "a line is drawn";
+    EXPECT_EQ(grey(x, dark + 1), 0xFF);
+    EXPECT_EQ(grey(x, line.top), 0xF0);
+    EXPECT_EQ(grey(x, line.top + line.height - 1), 0xF0);
+    EXPECT_EQ(grey(line.left + 3, dark), grey(line.left + line.width - 4, dark)) << "across the row";
+    EXPECT_EQ(grey(line.left + 3, dark), 0xA0);
 }
 
 TEST(ColourForm, SwatchesKeysAndClicksGiveTheColour) {

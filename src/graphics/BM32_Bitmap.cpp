@@ -169,6 +169,14 @@ void TBitmap32::DrawFrame(const platform::PictureFrame& frame, bool pictureAlpha
     }
 }
 
+void TBitmap32::BlendPixel(int32_t x, int32_t y, int64_t colour, int32_t coverage) {
+    if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0) return;
+    uint8_t* pixel = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    const int32_t target[3] = {int32_t((colour >> 16) & 255), int32_t((colour >> 8) & 255), int32_t(colour & 255)};
+    for (int i = 0; i < 3; ++i) pixel[i] = uint8_t((pixel[i] * (255 - coverage) + target[i] * coverage + 127) / 255);
+    pixel[3] = 255;
+}
+
 void TBitmap32::SetFromBitmap(const TBitmap32& bitmap) {
     *this = bitmap;
     MakeOpaqueWithoutAlpha(pixels);

@@ -51,6 +51,10 @@ public:
     // Copies the w x h rectangle at (sx, sy) of `source` to (dx, dy), clipped to both
     // images, overwriting the pixels there.
     void CopyRect(const TBitmap32& source, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h);
+    // Mixes the script colour `colour` (0x00BBGGRR) into the pixel at (x, y) by `coverage`
+    // of 255, as drawn text covers it, and makes the pixel opaque; outside the image, or
+    // with no coverage, nothing changes.
+    void BlendPixel(int32_t x, int32_t y, int64_t colour, int32_t coverage);
 
     // Reads the stored image record: int32 version 800, int32 width, int32 height, then,
     // when width x height >= 1, a block of exactly width x height x 4 pixel bytes.

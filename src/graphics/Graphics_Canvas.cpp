@@ -6,14 +6,6 @@ namespace quillon {
 
 namespace {
 
-void Blend(TBitmap32& canvas, int32_t x, int32_t y, int64_t colour, int32_t coverage) {
-    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height || coverage <= 0) return;
-    uint8_t* p = &canvas.pixels[(size_t(y) * size_t(canvas.width) + size_t(x)) * 4];
-    const int32_t rgb[3] = {int32_t((colour >> 16) & 255), int32_t((colour >> 8) & 255), int32_t(colour & 255)};
-    for (int i = 0; i < 3; ++i) p[i] = uint8_t((p[i] * (255 - coverage) + rgb[i] * coverage + 127) / 255);
-    p[3] = 255;
-}
-
 int64_t ScriptColour(const uint8_t* bgra) { return int64_t(bgra[2]) | int64_t(bgra[1]) << 8 | int64_t(bgra[0]) << 16; }
 
 }  // namespace
@@ -22,7 +14,7 @@ void FillRectangle(TBitmap32& canvas, int32_t x, int32_t y, int32_t width, int32
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + width, canvas.width), y1 = std::min(y + height, canvas.height);
     for (int32_t py = y0; py < y1; ++py) {
-        for (int32_t px = x0; px < x1; ++px) Blend(canvas, px, py, colour, 255);
+        for (int32_t px = x0; px < x1; ++px) canvas.BlendPixel(px, py, colour, 255);
     }
 }
 
@@ -101,8 +93,8 @@ void DrawCanvasLine(TBitmap32& canvas, const RCanvasFont& font, int32_t x, int32
                 for (int32_t gx = 0; gx < g.w; ++gx) {
                     const int32_t sx = g.x + gx, sy = g.y + gy;
                     if (sx >= sheet.width || sy >= sheet.height) continue;
-                    Blend(canvas, pen + g.offset + gx, y + gy, ink,
-                          sheet.coverage[size_t(sy) * size_t(sheet.width) + size_t(sx)]);
+                    canvas.BlendPixel(pen + g.offset + gx, y + gy, ink,
+                                      sheet.coverage[size_t(sy) * size_t(sheet.width) + size_t(sx)]);
                 }
             }
         }

@@ -380,14 +380,6 @@ std::vector<Line> LayoutParagraph(const RRichParagraph& paragraph, int32_t avail
     return lines;
 }
 
-void Blend(TBitmap32& image, int32_t x, int32_t y, int64_t colour, uint8_t coverage) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height || coverage == 0) return;
-    uint8_t* pixel = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-    const uint8_t target[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};  // blue, green, red
-    for (int i = 0; i < 3; ++i) pixel[i] = uint8_t((pixel[i] * (255 - coverage) + target[i] * coverage + 127) / 255);
-    pixel[3] = 255;
-}
-
 void DrawPiece(const Piece& piece, int32_t left, int32_t top, TBitmap32& image, FontCache& fonts,
                std::vector<uint8_t>& scratch) {
     platform::SystemFont* font = fonts.Get(*piece.style);
@@ -402,14 +394,15 @@ void DrawPiece(const Piece& piece, int32_t left, int32_t top, TBitmap32& image, 
             font->Draw(uint8_t(c), 0, 0, scratch.data(), width, height);
             for (int32_t gy = 0; gy < height; ++gy) {
                 for (int32_t gx = 0; gx < width; ++gx)
-                    Blend(image, x + extent.a + gx, top + gy, piece.style->colour, scratch[size_t(gy * width + gx)]);
+                    image.BlendPixel(x + extent.a + gx, top + gy, piece.style->colour, scratch[size_t(gy * width + gx)]);
             }
             x += extent.a + extent.b + extent.c;
         }
     }
     if (piece.style->underline) {
         const int32_t y = top + height - std::max(1, height / 6);
-        for (int32_t ux = left + piece.x; ux < left + piece.x + piece.width; ++ux) Blend(image, ux, y, piece.style->colour, 255);
+        for (int32_t ux = left + piece.x; ux < left + piece.x + piece.width; ++ux)
+            image.BlendPixel(ux, y, piece.style->colour, 255);
     }
 }
 

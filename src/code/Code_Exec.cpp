@@ -43,14 +43,23 @@ struct ArgumentLevel {
     // Entries from here on are real 0. Whoever takes the store by ArgumentStore() may
     // write any entry, so that makes the whole level count as used.
     int used = 0;
+    ArgumentLevel* below = nullptr;
+    ArgumentLevel* above = nullptr;  // made the first time a call goes that deep
 };
 
+// The levels are linked, so taking and freeing one is a pointer move.
 struct ArgumentFrames {
-    std::vector<std::unique_ptr<ArgumentLevel>> levels;  // [0] is the store outside scripts
-    size_t depth = 0;                                     // levels taken above [0]
-    ArgumentLevel* current;                               // the store the running code sees
+    ArgumentLevel base;              // the store outside scripts
+    ArgumentLevel* top = &base;      // the highest level taken
+    ArgumentLevel* current = &base;  // the store the running code sees
+    std::vector<std::unique_ptr<ArgumentLevel>> owned;  // every level above the base
 
-    ArgumentFrames() : current(levels.emplace_back(std::make_unique<ArgumentLevel>()).get()) {}
+    [[gnu::cold]] ArgumentLevel* Grow() {
+        ArgumentLevel* level = owned.emplace_back(std::make_unique<ArgumentLevel>()).get();
+        level->below = top;
+        top->above = level;
+        return level;
+    }
 };
 
 // At namespace scope, so that the hot reads of the arguments need no guard.
@@ -62,8 +71,8 @@ class ArgumentSlice {
 public:
     explicit ArgumentSlice(int argc) {
         ArgumentFrames& frames = Frames();
-        if (++frames.depth == frames.levels.size()) frames.levels.push_back(std::make_unique<ArgumentLevel>());
-        level_ = frames.levels[frames.depth].get();
+        level_ = frames.top->above ? frames.top->above : frames.Grow();
+        frames.top = level_;
         level_->used = argc;
     }
     ArgumentSlice(const ArgumentSlice&) = delete;
@@ -71,7 +80,7 @@ public:
     ~ArgumentSlice() {
         // Releases the level's strings now and leaves it blank for the next call.
         for (int i = 0; i < level_->used; ++i) level_->values[static_cast<size_t>(i)] = 0.0;
-        --Frames().depth;
+        Frames().top = level_->below;
     }
     ArgumentLevel& level() { return *level_; }
     RValue* data() { return level_->values.data(); }
@@ -114,15 +123,15 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
 // needs the general path (or the variable does not exist yet, or an index is wrong:
 // the general path reports that, evaluating the plain indices again).
 [[gnu::always_inline]] inline const RValue* PeekPlain(RContext& ctx, const ROp& op) {
+    // Locals and constants, the usual operands, ahead of the switch.
+    if (op.code == kOpLocal) {
+        const RVariable& slot = ctx.slots[op.slot];
+        return slot.id != 0 ? &slot.value : nullptr;
+    }
+    if (op.code == kOpConstant) return &op.value;
     switch (op.code) {
         case kOpVariable:
             return op.localElement ? PeekElement(ctx, op) : nullptr;
-        case kOpConstant:
-            return &op.value;
-        case kOpLocal: {
-            const RVariable& slot = ctx.slots[op.slot];
-            return slot.id != 0 ? &slot.value : nullptr;
-        }
         case kOpSelf: {
             if (op.scope == kScopeUnspecified && IsMarkedGlobal(op.op)) return nullptr;
             const RVariable* variable = Core(ctx.self).locals.Find(op.op, op.hint);

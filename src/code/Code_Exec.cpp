@@ -144,8 +144,13 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
     }
 }
 
-// An array index read in place: a plain real within the bounds.
+// An array index read in place: a plain real within the bounds. Whole numbers in range,
+// the usual indices, need no rounding.
 [[gnu::always_inline]] inline bool IndexInBounds(double value, int64_t& index) {
+    if (value >= 0.0 && value < kArrayDimension) {
+        index = static_cast<int64_t>(value);
+        if (static_cast<double>(index) == value) return true;
+    }
     index = RoundToInt(value);
     return index >= 0 && index < kArrayDimension;
 }
@@ -160,7 +165,7 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
 
 // The row and column of an element of a local at plain indices (row 0 with one index),
 // read in place; false when an index needs the general path.
-bool PeekRowColumn(RContext& ctx, const ROp& op, int64_t& row, int64_t& column) {
+[[gnu::always_inline]] inline bool PeekRowColumn(RContext& ctx, const ROp& op, int64_t& row, int64_t& column) {
     if (double r = 0, c = 0; op.leftKind != kOperandGeneral) {  // two indices of kinds known when lowering
         return OperandReal(ctx, op.leftKind, op.left, op.children[1], r) &&
                OperandReal(ctx, op.rightKind, op.right, op.children[2], c) && IndexInBounds(r, row) &&
@@ -572,6 +577,7 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
     }
     if (op.code == kOpReturn) return Return(ctx, op, result);
     if (op.code == kOpCallBuiltin) return Call(ctx, op, result);
+    if (op.code == kOpBreak) return kBreakLoop;
     return ExecuteStatement(ctx, op, result);
 }
 
@@ -626,35 +632,38 @@ int DoUntil(RContext& ctx, const ROp& op, RValue& result) {
 }
 
 // A counted `for` (Code_Lower) tests and steps its counter here while the counter and
-// the limit are reals; otherwise, and in every other `for`, the test and the step go
-// the general way, with its messages.
-struct Counter {
-    RVariable* local = nullptr;  // null: not a counted loop
-    const RVariable* limitLocal = nullptr;
-    double limitConstant = 0;
-    double amount = 0;
-    bool adds = true;
-    int32_t comparison = 0;
-
-    Counter(RContext& ctx, const ROp& loop) {
-        if (!loop.counted) return;
-        const ROp& condition = loop.children[1];
-        const ROp& step = loop.children[2];
-        local = &ctx.slots[condition.left];
-        if (condition.rightKind == kOperandLocal) limitLocal = &ctx.slots[condition.right];
-        limitConstant = condition.children[1].value.real();
-        amount = step.children[1].value.real();
-        adds = step.op == kTokAddAssign;
-        comparison = condition.op;
+// the limit are reals; otherwise the test and the step go the general way, with its
+// messages.
+int CountedFor(RContext& ctx, const ROp& op, RValue& result) {
+    const ROp& condition = op.children[1];
+    const ROp& step = op.children[2];
+    const ROp& body = op.children[3];
+    RVariable& counter = ctx.slots[condition.left];
+    const RVariable* limitLocal = condition.rightKind == kOperandLocal ? &ctx.slots[condition.right] : nullptr;
+    const double limitConstant = condition.children[1].value.real();
+    // x - a is x + (-a) exactly, so one addition serves both directions.
+    const double amount = step.children[1].value.real();
+    const double increment = step.op == kTokAddAssign ? amount : -amount;
+    const int32_t comparison = condition.op;
+    RValue scratch;
+    for (;;) {
+        bool truth = false;
+        if (counter.id != 0 && counter.value.isReal() &&
+            (!limitLocal || (limitLocal->id != 0 && limitLocal->value.isReal()))) {
+            truth = Compare(comparison, counter.value.real() - (limitLocal ? limitLocal->value.real() : limitConstant));
+        } else if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
+            return kFailed;
+        }
+        if (!truth) return kCompleted;
+        int completion = kCompleted;
+        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
+        if (counter.id != 0 && counter.value.isReal()) {
+            counter.value = counter.value.real() + increment;
+        } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
+            return code;
+        }
     }
-    bool Real() const { return local && local->id != 0 && local->value.isReal(); }
-    // False when the test must go the general way.
-    bool Test(bool& truth) const {
-        if (!Real() || (limitLocal && (limitLocal->id == 0 || !limitLocal->value.isReal()))) return false;
-        truth = Compare(comparison, local->value.real() - (limitLocal ? limitLocal->value.real() : limitConstant));
-        return true;
-    }
-};
+}
 
 int For(RContext& ctx, const ROp& op, RValue& result) {
     const ROp& condition = op.children[1];
@@ -662,21 +671,14 @@ int For(RContext& ctx, const ROp& op, RValue& result) {
     const ROp& body = op.children[3];
     RValue scratch;
     if (const int code = ExecuteStatement(ctx, op.children[0], scratch); code != kCompleted) return code;
-    const Counter counter(ctx, op);
+    if (op.counted) return CountedFor(ctx, op, result);
     for (;;) {
         bool truth = false;
-        if (!counter.Test(truth) && Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
-            return kFailed;
-        }
+        if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) return kFailed;
         if (!truth) return kCompleted;
         int completion = kCompleted;
         if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
-        if (counter.Real()) {
-            const double value = counter.local->value.real();
-            counter.local->value = counter.adds ? value + counter.amount : value - counter.amount;
-        } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
-            return code;
-        }
+        if (const int code = Step(ctx, step, scratch); code != kCompleted) return code;
     }
 }
 

@@ -191,14 +191,14 @@ const RValue* PeekElement(RContext& ctx, const ROp& op) {
 [[gnu::always_inline]] inline bool OperandReal(RContext& ctx, OperandKind kind, int32_t slot, const ROp& operand,
                                                double& x) {
     const RValue* value = &operand.value;
-    if (kind == kOperandLocal) {
+    if (kind == kOperandLocal) [[likely]] {
         const RVariable& local = ctx.slots[slot];
-        if (local.id == 0) return false;
+        if (local.id == 0) [[unlikely]] return false;
         value = &local.value;
     } else if (kind == kOperandArgument) {
         value = &Frames().current->values[static_cast<size_t>(slot)];
     }
-    if (!value->isReal()) return false;
+    if (!value->isReal()) [[unlikely]] return false;
     x = value->real();
     return true;
 }
@@ -649,7 +649,7 @@ int CountedFor(RContext& ctx, const ROp& op, RValue& result) {
     for (;;) {
         bool truth = false;
         if (counter.id != 0 && counter.value.isReal() &&
-            (!limitLocal || (limitLocal->id != 0 && limitLocal->value.isReal()))) {
+            (!limitLocal || (limitLocal->id != 0 && limitLocal->value.isReal()))) [[likely]] {
             truth = Compare(comparison, counter.value.real() - (limitLocal ? limitLocal->value.real() : limitConstant));
         } else if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
             return kFailed;
@@ -657,7 +657,7 @@ int CountedFor(RContext& ctx, const ROp& op, RValue& result) {
         if (!truth) return kCompleted;
         int completion = kCompleted;
         if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
-        if (counter.id != 0 && counter.value.isReal()) {
+        if (counter.id != 0 && counter.value.isReal()) [[likely]] {
             counter.value = counter.value.real() + increment;
         } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
             return code;

@@ -89,7 +89,7 @@ private:
     ArgumentLevel* level_;
 };
 
-int Fail(RContext& ctx, int32_t pos, std::string_view message) {
+[[gnu::cold]] int Fail(RContext& ctx, int32_t pos, std::string_view message) {
     RecordError(*ctx.code, pos, message);
     return kFailed;
 }
@@ -126,7 +126,8 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
     // Locals and constants, the usual operands, ahead of the switch.
     if (op.code == kOpLocal) {
         const RVariable& slot = ctx.slots[op.slot];
-        return slot.id != 0 ? &slot.value : nullptr;
+        if (slot.id == 0) [[unlikely]] return nullptr;
+        return &slot.value;
     }
     if (op.code == kOpConstant) return &op.value;
     switch (op.code) {
@@ -327,7 +328,7 @@ struct Direct {
     return {false, nullptr};
 }
 
-int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
+[[gnu::cold]] int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
     std::string message = "Unknown variable " + VariableName(id);
     if (index != 0) message += " or array index out of bounds";
     return Fail(ctx, pos, message);
@@ -520,7 +521,7 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
         }
         case kOpCallScript: {
             const RScript* script = ScriptAt(op.op - kScriptIdBase);
-            if (!script || !script->code) return kFailed;
+            if (!script || !script->code) [[unlikely]] return kFailed;
             return RunScript(*script, ctx.self, ctx.other, out, slice.level()) ? kCompleted : kFailed;
         }
         default:
@@ -913,7 +914,7 @@ namespace {
 // ExecuteCode's body, inlined into script calls, which are the most frequent executions.
 [[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
     ClearErrorFlag();
-    if (!code.compiled) {
+    if (!code.compiled) [[unlikely]] {
         RecordError(code, 1, "Internal Error: Executing non-compiled code.");
         return false;
     }
@@ -921,7 +922,7 @@ namespace {
         result = code.constant;
         return true;
     }
-    if (!self || !other) {
+    if (!self || !other) [[unlikely]] {
         RecordError(code, 1, "Internal Error: Executing code for nil instance.");
         return false;
     }
@@ -930,7 +931,7 @@ namespace {
     if (nesting == 0) {
         stackBase = here;
         if (stackBudget == 0) stackBudget = StackBudget();
-    } else if (stackBase > here && stackBase - here > stackBudget) {
+    } else if (stackBase > here && stackBase - here > stackBudget) [[unlikely]] {
         RecordError(code, 1, "Recursion too deep.");
         return false;
     }
@@ -957,7 +958,7 @@ bool RunScript(const RScript& script, CInstance* self, CInstance* other, RValue&
     frames.current = &level;
     result = 0.0;
     const bool ok = Run(self, other, *script.code, result);
-    if (!ok) {
+    if (!ok) [[unlikely]] {
         result = RValue("ERROR");
         Errors().text = "In script " + script.name + ":\r" + Errors().text;
     }

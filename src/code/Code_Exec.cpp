@@ -566,8 +566,8 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
 }
 
 // Runs a statement; the counters and sums of loops (`+=` and `-=` of a real constant
-// or local on a real local) are done here, and any other assignment to a local goes to
-// it without the statement dispatch.
+// or local on a real local) are done here, and any other assignment goes to it without
+// the statement dispatch.
 [[gnu::always_inline]] inline int Step(RContext& ctx, const ROp& op, RValue& result) {
     double a = 0;
     double b = 0;
@@ -576,6 +576,7 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
         ctx.slots[op.left].value = op.op == kTokAddAssign ? a + b : a - b;
         return kCompleted;
     }
+    if (op.code == kOpAssign) return Assign(ctx, op);
     if (op.code == kOpReturn) return Return(ctx, op, result);
     if (op.code == kOpCallBuiltin) return Call(ctx, op, result);
     if (op.code == kOpBreak) return kBreakLoop;

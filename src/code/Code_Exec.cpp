@@ -562,6 +562,10 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
 }
 
 [[gnu::always_inline]] inline int Return(RContext& ctx, const ROp& op, RValue& result) {
+    if (const RValue* value = PeekPlain(ctx, op.children[0])) {
+        result = *value;
+        return kExitCode;
+    }
     return Evaluate(ctx, op.children[0], result) == kCompleted ? kExitCode : kFailed;
 }
 

@@ -702,6 +702,19 @@ int Repeat(RContext& ctx, const ROp& op, RValue& result) {
     return kCompleted;
 }
 
+// Runs a `with` body for one instance, self becoming other; false when the loop over
+// instances must stop. Inline: the body of a loop over all instances.
+[[gnu::always_inline]] inline bool RunWithBody(RContext& ctx, const ROp& body, RValue& result, CInstance* instance,
+                                               CInstance* other, int& completion) {
+    CInstance* const self = ctx.self;
+    ctx.self = instance;
+    ctx.other = self;
+    const int code = Step(ctx, body, result);
+    ctx.self = self;
+    ctx.other = other;
+    return !LeavesLoop(code, completion);
+}
+
 int With(RContext& ctx, const ROp& op, RValue& result) {
     RValue target;
     const ROp& designator = op.children[0];
@@ -711,27 +724,18 @@ int With(RContext& ctx, const ROp& op, RValue& result) {
     const int64_t v = RoundToInt(target.real());
     CInstance* const self = ctx.self;
     CInstance* const other = ctx.other;
-    // Runs the body for one instance; false when the loop over instances must stop.
     int completion = kCompleted;
-    auto runFor = [&](CInstance* instance) {
-        ctx.self = instance;
-        ctx.other = self;
-        const int code = Step(ctx, body, result);
-        ctx.self = self;
-        ctx.other = other;
-        return !LeavesLoop(code, completion);
-    };
     if (v == kScopeSelf || v == kScopeUnspecified) {
-        runFor(self);
+        RunWithBody(ctx, body, result, self, other, completion);
     } else if (v == kScopeOther) {
-        runFor(other);
+        RunWithBody(ctx, body, result, other, other, completion);
     } else if (v == kScopeGlobal) {
         return Fail(ctx, designator.pos, "Cannot use global in with statement.");
     } else if (v == kScopeLocal) {
         return Fail(ctx, designator.pos, "Cannot use local in with statement.");
     } else if (v >= kFirstInstanceId) {
         if (CInstance* instance = Instances().find(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)), true)) {
-            runFor(instance);
+            RunWithBody(ctx, body, result, instance, other, completion);
         }
     } else if (v == kScopeAll || v >= 0) {
         // Instances created by the body are not visited.
@@ -741,7 +745,7 @@ int With(RContext& ctx, const ROp& op, RValue& result) {
             CInstance* instance = list[i];
             if (Core(instance).destroyed) continue;
             if (v != kScopeAll && !Instances().inFamily(*instance, static_cast<int32_t>(v))) continue;
-            if (!runFor(instance)) break;
+            if (!RunWithBody(ctx, body, result, instance, other, completion)) break;
         }
     }
     return completion;

@@ -43,14 +43,23 @@ struct ArgumentLevel {
     // Entries from here on are real 0. Whoever takes the store by ArgumentStore() may
     // write any entry, so that makes the whole level count as used.
     int used = 0;
+    ArgumentLevel* below = nullptr;
+    ArgumentLevel* above = nullptr;  // made the first time a call goes that deep
 };
 
+// The levels are linked, so taking and freeing one is a pointer move.
 struct ArgumentFrames {
-    std::vector<std::unique_ptr<ArgumentLevel>> levels;  // [0] is the store outside scripts
-    size_t depth = 0;                                     // levels taken above [0]
-    ArgumentLevel* current;                               // the store the running code sees
+    ArgumentLevel base;              // the store outside scripts
+    ArgumentLevel* top = &base;      // the highest level taken
+    ArgumentLevel* current = &base;  // the store the running code sees
+    std::vector<std::unique_ptr<ArgumentLevel>> owned;  // every level above the base
 
-    ArgumentFrames() : current(levels.emplace_back(std::make_unique<ArgumentLevel>()).get()) {}
+    [[gnu::cold]] ArgumentLevel* Grow() {
+        ArgumentLevel* level = owned.emplace_back(std::make_unique<ArgumentLevel>()).get();
+        level->below = top;
+        top->above = level;
+        return level;
+    }
 };
 
 // At namespace scope, so that the hot reads of the arguments need no guard.
@@ -62,8 +71,8 @@ class ArgumentSlice {
 public:
     explicit ArgumentSlice(int argc) {
         ArgumentFrames& frames = Frames();
-        if (++frames.depth == frames.levels.size()) frames.levels.push_back(std::make_unique<ArgumentLevel>());
-        level_ = frames.levels[frames.depth].get();
+        level_ = frames.top->above ? frames.top->above : frames.Grow();
+        frames.top = level_;
         level_->used = argc;
     }
     ArgumentSlice(const ArgumentSlice&) = delete;
@@ -71,7 +80,7 @@ public:
     ~ArgumentSlice() {
         // Releases the level's strings now and leaves it blank for the next call.
         for (int i = 0; i < level_->used; ++i) level_->values[static_cast<size_t>(i)] = 0.0;
-        --Frames().depth;
+        Frames().top = level_->below;
     }
     ArgumentLevel& level() { return *level_; }
     RValue* data() { return level_->values.data(); }
@@ -80,7 +89,7 @@ private:
     ArgumentLevel* level_;
 };
 
-int Fail(RContext& ctx, int32_t pos, std::string_view message) {
+[[gnu::cold]] int Fail(RContext& ctx, int32_t pos, std::string_view message) {
     RecordError(*ctx.code, pos, message);
     return kFailed;
 }
@@ -114,15 +123,16 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
 // needs the general path (or the variable does not exist yet, or an index is wrong:
 // the general path reports that, evaluating the plain indices again).
 [[gnu::always_inline]] inline const RValue* PeekPlain(RContext& ctx, const ROp& op) {
+    // Locals and constants, the usual operands, ahead of the switch.
+    if (op.code == kOpLocal) {
+        const RVariable& slot = ctx.slots[op.slot];
+        if (slot.id == 0) [[unlikely]] return nullptr;
+        return &slot.value;
+    }
+    if (op.code == kOpConstant) return &op.value;
     switch (op.code) {
         case kOpVariable:
             return op.localElement ? PeekElement(ctx, op) : nullptr;
-        case kOpConstant:
-            return &op.value;
-        case kOpLocal: {
-            const RVariable& slot = ctx.slots[op.slot];
-            return slot.id != 0 ? &slot.value : nullptr;
-        }
         case kOpSelf: {
             if (op.scope == kScopeUnspecified && IsMarkedGlobal(op.op)) return nullptr;
             const RVariable* variable = Core(ctx.self).locals.Find(op.op, op.hint);
@@ -135,8 +145,13 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
     }
 }
 
-// An array index read in place: a plain real within the bounds.
+// An array index read in place: a plain real within the bounds. Whole numbers in range,
+// the usual indices, need no rounding.
 [[gnu::always_inline]] inline bool IndexInBounds(double value, int64_t& index) {
+    if (value >= 0.0 && value < kArrayDimension) {
+        index = static_cast<int64_t>(value);
+        if (static_cast<double>(index) == value) return true;
+    }
     index = RoundToInt(value);
     return index >= 0 && index < kArrayDimension;
 }
@@ -151,7 +166,7 @@ const RValue* PeekElement(RContext& ctx, const ROp& op);
 
 // The row and column of an element of a local at plain indices (row 0 with one index),
 // read in place; false when an index needs the general path.
-bool PeekRowColumn(RContext& ctx, const ROp& op, int64_t& row, int64_t& column) {
+[[gnu::always_inline]] inline bool PeekRowColumn(RContext& ctx, const ROp& op, int64_t& row, int64_t& column) {
     if (double r = 0, c = 0; op.leftKind != kOperandGeneral) {  // two indices of kinds known when lowering
         return OperandReal(ctx, op.leftKind, op.left, op.children[1], r) &&
                OperandReal(ctx, op.rightKind, op.right, op.children[2], c) && IndexInBounds(r, row) &&
@@ -177,14 +192,14 @@ const RValue* PeekElement(RContext& ctx, const ROp& op) {
 [[gnu::always_inline]] inline bool OperandReal(RContext& ctx, OperandKind kind, int32_t slot, const ROp& operand,
                                                double& x) {
     const RValue* value = &operand.value;
-    if (kind == kOperandLocal) {
+    if (kind == kOperandLocal) [[likely]] {
         const RVariable& local = ctx.slots[slot];
-        if (local.id == 0) return false;
+        if (local.id == 0) [[unlikely]] return false;
         value = &local.value;
     } else if (kind == kOperandArgument) {
         value = &Frames().current->values[static_cast<size_t>(slot)];
     }
-    if (!value->isReal()) return false;
+    if (!value->isReal()) [[unlikely]] return false;
     x = value->real();
     return true;
 }
@@ -313,7 +328,7 @@ struct Direct {
     return {false, nullptr};
 }
 
-int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
+[[gnu::cold]] int UnknownVariable(RContext& ctx, int32_t pos, int32_t id, int64_t index) {
     std::string message = "Unknown variable " + VariableName(id);
     if (index != 0) message += " or array index out of bounds";
     return Fail(ctx, pos, message);
@@ -506,7 +521,7 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
         }
         case kOpCallScript: {
             const RScript* script = ScriptAt(op.op - kScriptIdBase);
-            if (!script || !script->code) return kFailed;
+            if (!script || !script->code) [[unlikely]] return kFailed;
             return RunScript(*script, ctx.self, ctx.other, out, slice.level()) ? kCompleted : kFailed;
         }
         default:
@@ -547,12 +562,16 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
 }
 
 [[gnu::always_inline]] inline int Return(RContext& ctx, const ROp& op, RValue& result) {
+    if (const RValue* value = PeekPlain(ctx, op.children[0])) {
+        result = *value;
+        return kExitCode;
+    }
     return Evaluate(ctx, op.children[0], result) == kCompleted ? kExitCode : kFailed;
 }
 
 // Runs a statement; the counters and sums of loops (`+=` and `-=` of a real constant
-// or local on a real local) are done here, and any other assignment to a local goes to
-// it without the statement dispatch.
+// or local on a real local) are done here, and any other assignment goes to it without
+// the statement dispatch.
 [[gnu::always_inline]] inline int Step(RContext& ctx, const ROp& op, RValue& result) {
     double a = 0;
     double b = 0;
@@ -561,8 +580,10 @@ int Call(RContext& ctx, const ROp& op, RValue& out) {
         ctx.slots[op.left].value = op.op == kTokAddAssign ? a + b : a - b;
         return kCompleted;
     }
+    if (op.code == kOpAssign) return Assign(ctx, op);
     if (op.code == kOpReturn) return Return(ctx, op, result);
     if (op.code == kOpCallBuiltin) return Call(ctx, op, result);
+    if (op.code == kOpBreak) return kBreakLoop;
     return ExecuteStatement(ctx, op, result);
 }
 
@@ -617,35 +638,38 @@ int DoUntil(RContext& ctx, const ROp& op, RValue& result) {
 }
 
 // A counted `for` (Code_Lower) tests and steps its counter here while the counter and
-// the limit are reals; otherwise, and in every other `for`, the test and the step go
-// the general way, with its messages.
-struct Counter {
-    RVariable* local = nullptr;  // null: not a counted loop
-    const RVariable* limitLocal = nullptr;
-    double limitConstant = 0;
-    double amount = 0;
-    bool adds = true;
-    int32_t comparison = 0;
-
-    Counter(RContext& ctx, const ROp& loop) {
-        if (!loop.counted) return;
-        const ROp& condition = loop.children[1];
-        const ROp& step = loop.children[2];
-        local = &ctx.slots[condition.left];
-        if (condition.rightKind == kOperandLocal) limitLocal = &ctx.slots[condition.right];
-        limitConstant = condition.children[1].value.real();
-        amount = step.children[1].value.real();
-        adds = step.op == kTokAddAssign;
-        comparison = condition.op;
+// the limit are reals; otherwise the test and the step go the general way, with its
+// messages.
+int CountedFor(RContext& ctx, const ROp& op, RValue& result) {
+    const ROp& condition = op.children[1];
+    const ROp& step = op.children[2];
+    const ROp& body = op.children[3];
+    RVariable& counter = ctx.slots[condition.left];
+    const RVariable* limitLocal = condition.rightKind == kOperandLocal ? &ctx.slots[condition.right] : nullptr;
+    const double limitConstant = condition.children[1].value.real();
+    // x - a is x + (-a) exactly, so one addition serves both directions.
+    const double amount = step.children[1].value.real();
+    const double increment = step.op == kTokAddAssign ? amount : -amount;
+    const int32_t comparison = condition.op;
+    RValue scratch;
+    for (;;) {
+        bool truth = false;
+        if (counter.id != 0 && counter.value.isReal() &&
+            (!limitLocal || (limitLocal->id != 0 && limitLocal->value.isReal()))) [[likely]] {
+            truth = Compare(comparison, counter.value.real() - (limitLocal ? limitLocal->value.real() : limitConstant));
+        } else if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
+            return kFailed;
+        }
+        if (!truth) return kCompleted;
+        int completion = kCompleted;
+        if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
+        if (counter.id != 0 && counter.value.isReal()) [[likely]] {
+            counter.value = counter.value.real() + increment;
+        } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
+            return code;
+        }
     }
-    bool Real() const { return local && local->id != 0 && local->value.isReal(); }
-    // False when the test must go the general way.
-    bool Test(bool& truth) const {
-        if (!Real() || (limitLocal && (limitLocal->id == 0 || !limitLocal->value.isReal()))) return false;
-        truth = Compare(comparison, local->value.real() - (limitLocal ? limitLocal->value.real() : limitConstant));
-        return true;
-    }
-};
+}
 
 int For(RContext& ctx, const ROp& op, RValue& result) {
     const ROp& condition = op.children[1];
@@ -653,21 +677,14 @@ int For(RContext& ctx, const ROp& op, RValue& result) {
     const ROp& body = op.children[3];
     RValue scratch;
     if (const int code = ExecuteStatement(ctx, op.children[0], scratch); code != kCompleted) return code;
-    const Counter counter(ctx, op);
+    if (op.counted) return CountedFor(ctx, op, result);
     for (;;) {
         bool truth = false;
-        if (!counter.Test(truth) && Condition(ctx, condition, "Expression expected", truth) != kCompleted) {
-            return kFailed;
-        }
+        if (Condition(ctx, condition, "Expression expected", truth) != kCompleted) return kFailed;
         if (!truth) return kCompleted;
         int completion = kCompleted;
         if (LeavesLoop(Step(ctx, body, result), completion)) return completion;
-        if (counter.Real()) {
-            const double value = counter.local->value.real();
-            counter.local->value = counter.adds ? value + counter.amount : value - counter.amount;
-        } else if (const int code = Step(ctx, step, scratch); code != kCompleted) {
-            return code;
-        }
+        if (const int code = Step(ctx, step, scratch); code != kCompleted) return code;
     }
 }
 
@@ -685,6 +702,19 @@ int Repeat(RContext& ctx, const ROp& op, RValue& result) {
     return kCompleted;
 }
 
+// Runs a `with` body for one instance, self becoming other; false when the loop over
+// instances must stop. Inline: the body of a loop over all instances.
+[[gnu::always_inline]] inline bool RunWithBody(RContext& ctx, const ROp& body, RValue& result, CInstance* instance,
+                                               CInstance* other, int& completion) {
+    CInstance* const self = ctx.self;
+    ctx.self = instance;
+    ctx.other = self;
+    const int code = Step(ctx, body, result);
+    ctx.self = self;
+    ctx.other = other;
+    return !LeavesLoop(code, completion);
+}
+
 int With(RContext& ctx, const ROp& op, RValue& result) {
     RValue target;
     const ROp& designator = op.children[0];
@@ -694,27 +724,18 @@ int With(RContext& ctx, const ROp& op, RValue& result) {
     const int64_t v = RoundToInt(target.real());
     CInstance* const self = ctx.self;
     CInstance* const other = ctx.other;
-    // Runs the body for one instance; false when the loop over instances must stop.
     int completion = kCompleted;
-    auto runFor = [&](CInstance* instance) {
-        ctx.self = instance;
-        ctx.other = self;
-        const int code = Step(ctx, body, result);
-        ctx.self = self;
-        ctx.other = other;
-        return !LeavesLoop(code, completion);
-    };
     if (v == kScopeSelf || v == kScopeUnspecified) {
-        runFor(self);
+        RunWithBody(ctx, body, result, self, other, completion);
     } else if (v == kScopeOther) {
-        runFor(other);
+        RunWithBody(ctx, body, result, other, other, completion);
     } else if (v == kScopeGlobal) {
         return Fail(ctx, designator.pos, "Cannot use global in with statement.");
     } else if (v == kScopeLocal) {
         return Fail(ctx, designator.pos, "Cannot use local in with statement.");
     } else if (v >= kFirstInstanceId) {
         if (CInstance* instance = Instances().find(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)), true)) {
-            runFor(instance);
+            RunWithBody(ctx, body, result, instance, other, completion);
         }
     } else if (v == kScopeAll || v >= 0) {
         // Instances created by the body are not visited.
@@ -724,7 +745,7 @@ int With(RContext& ctx, const ROp& op, RValue& result) {
             CInstance* instance = list[i];
             if (Core(instance).destroyed) continue;
             if (v != kScopeAll && !Instances().inFamily(*instance, static_cast<int32_t>(v))) continue;
-            if (!runFor(instance)) break;
+            if (!RunWithBody(ctx, body, result, instance, other, completion)) break;
         }
     }
     return completion;
@@ -902,7 +923,7 @@ namespace {
 // ExecuteCode's body, inlined into script calls, which are the most frequent executions.
 [[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
     ClearErrorFlag();
-    if (!code.compiled) {
+    if (!code.compiled) [[unlikely]] {
         RecordError(code, 1, "Internal Error: Executing non-compiled code.");
         return false;
     }
@@ -910,7 +931,7 @@ namespace {
         result = code.constant;
         return true;
     }
-    if (!self || !other) {
+    if (!self || !other) [[unlikely]] {
         RecordError(code, 1, "Internal Error: Executing code for nil instance.");
         return false;
     }
@@ -919,7 +940,7 @@ namespace {
     if (nesting == 0) {
         stackBase = here;
         if (stackBudget == 0) stackBudget = StackBudget();
-    } else if (stackBase > here && stackBase - here > stackBudget) {
+    } else if (stackBase > here && stackBase - here > stackBudget) [[unlikely]] {
         RecordError(code, 1, "Recursion too deep.");
         return false;
     }
@@ -946,7 +967,7 @@ bool RunScript(const RScript& script, CInstance* self, CInstance* other, RValue&
     frames.current = &level;
     result = 0.0;
     const bool ok = Run(self, other, *script.code, result);
-    if (!ok) {
+    if (!ok) [[unlikely]] {
         result = RValue("ERROR");
         Errors().text = "In script " + script.name + ":\r" + Errors().text;
     }

@@ -142,6 +142,18 @@ bool IsPureBinary(const RToken& node) {
 
 bool IsPure(const RToken& node) { return IsPureBinary(node) || IsPureVariable(node); }
 
+// A nested block of one statement runs as that statement, one dispatch fewer: the body
+// of most loops. A lone case or default label stays in its block, where it is an error
+// rather than a label of an enclosing switch.
+const RToken& Unwrapped(const RToken& node) {
+    const RToken* statement = &node;
+    while (statement->kind == kNodeBlock && statement->count() == 1 &&
+           statement->children[0].kind != kNodeCase && statement->children[0].kind != kNodeDefault) {
+        statement = &statement->children[0];
+    }
+    return *statement;
+}
+
 // Fills ops[at] from the node and places its children after everything laid out so
 // far; `firsts` receives the index of each operation's first child.
 void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<size_t>& firsts) {
@@ -170,7 +182,7 @@ void Place(const RToken& node, size_t at, std::vector<ROp>& ops, std::vector<siz
         // The operand kinds of an element at two indices are those of its indices.
         Operands(node.children[1], node.children[2], op);
     }
-    for (size_t k = 0; k < node.children.size(); ++k) Place(node.children[k], first + k, ops, firsts);
+    for (size_t k = 0; k < node.children.size(); ++k) Place(Unwrapped(node.children[k]), first + k, ops, firsts);
 }
 }  // namespace
 

@@ -44,11 +44,10 @@ struct ErrorState {
     std::string text;
 };
 
-// Inline: every execution clears the flag, and scripts call each other often.
-inline ErrorState& Errors() {
-    static ErrorState state;
-    return state;
-}
+// At namespace scope and inline: every execution clears the flag, and scripts call each
+// other often, so reaching the state must cost no initialisation guard.
+inline ErrorState error_state;
+inline ErrorState& Errors() { return error_state; }
 
 // True once an error has been recorded in the current compilation or execution.
 inline bool ErrorFlag() { return Errors().flag; }

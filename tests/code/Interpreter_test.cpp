@@ -112,6 +112,20 @@ TEST_F(Interpreter, Statements) {
     });
 }
 
+// A `for` counting a `var` local by a constant tests and steps it in place while the
+// counter and the limit are reals; anything else goes the general way, with the same
+// results and messages.
+TEST_F(Interpreter, CountedLoops) {
+    RunCases({
+        {"var i, s; s = ''; for (i = 3; i > 0; i -= 1) s += string(i); show(s)", "321", ""},
+        {"var i, s; s = 0; for (i = 0; i <= 1; i += 0.25) s += 1; show(s, i)", "5 1.25", ""},
+        {"var i, n, m; n = 0; m = 3; for (i = 0; i < m; i += 1) { n += 1; if (i == 1) m = 5 } show(n)", "5", ""},
+        {"var i, s; s = 0; for (i = 0; i < 4; i += 1) { s += i; if (i == 1) i = 2 } show(s, i)", "4 4", ""},
+        {"var i, m; m = 2; for (i = 0; i < m; i += 1) m = 'x'", "", "Cannot compare arguments."},
+        {"var i; for (i = 0; i < 3; i += 1) if (i == 1) i = 'a'", "", "Wrong type of arguments to +."},
+    });
+}
+
 TEST_F(Interpreter, Switch) {
     RunCases({
         // Within the comparison tolerance but not equal: == holds, the case does not match.
@@ -137,6 +151,11 @@ TEST_F(Interpreter, Switch) {
          ".d.da.d.d.d.d.db.d.d.dc.d.d.d", ""},
         {"v = -0; switch (v) { case 5: show('five'); break; case 0: show('zero') }", "zero", ""},
         {"v = 4; switch (v) { case 4.5: show('half'); break; case 4: show('four') }", "four", ""},
+        // A label alone in a nested block stays a statement there, never a label of the
+        // switch around it.
+        {"v = 2; switch (v) { case 1: show(1); { case 2: } show(3) }", "", ""},
+        {"v = 1; switch (v) { case 1: show(1); { case 2: } show(3) }", "1",
+         "Case statement only allowed inside switch statement."},
     });
 }
 

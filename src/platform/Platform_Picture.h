@@ -11,8 +11,14 @@
 namespace quillon::platform {
 
 // Pictures larger than this many pixels (for GIF: frames x screen) are refused rather
-// than allocated: a few bytes of header could otherwise ask for gigabytes.
+// than allocated: a few bytes of header could otherwise ask for gigabytes. The fuzz
+// build (fuzz/README.md) holds a million pixels at most, so that one input cannot spend
+// seconds preparing a legal picture under the sanitizers.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 20;
+#else
 inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
+#endif
 
 // GIF disposal methods of a frame's graphic control extension.
 inline constexpr int32_t kDisposalNone = -1;  // the frame has no graphic control extension

@@ -1,10 +1,10 @@
 // Lowering: the last compile step. The checked tree stays the front end; the
-// interpreter runs a flat copy of it, laid out once here. Every node becomes one ROp
-// (a nested block of one statement becomes that statement),
-// the children of a node lie next to each other (child k of `op` is op.children[k]),
-// and each operation carries a code already specialised by what the tree pass learnt
-// (a numbered local, a constant, a variable of self, a script call...), so that the
-// interpreter picks what to do with one switch per node.
+// interpreter runs a flat copy of it, laid out once here. Every node becomes one ROp (a
+// nested block of one statement becomes that statement), the children of a node lie
+// next to each other (child k of `op` is op.children[k]), and each operation carries a
+// code already specialised by what the tree pass learnt (a numbered local, a constant,
+// a variable of self, a script call...), so that the interpreter picks what to do with
+// one switch per node.
 #pragma once
 
 #include <cmath>

@@ -34,7 +34,9 @@ for target in "${targets[@]}"; do
   # -close_fd_mask=3 hides what games print; the fuzzer's and sanitizers' reports stay.
   # No leak scan after each input: the runner's registries grow with every new name,
   # which would make each input a costly scan (the sanitizer test build checks leaks).
-  if ! "$build/fuzz/fuzz_$target" "$corpus" "$seeds/$target" -dict="$PWD/fuzz/quillon.dict" \
+  # Nor at exit: LeakSanitizer's thread-stopping now and then crashes there ("Tracer
+  # caught signal") among the software renderer's threads, after the run has passed.
+  if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$build/fuzz/fuzz_$target" "$corpus" "$seeds/$target" -dict="$PWD/fuzz/quillon.dict" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2048 -close_fd_mask=3 \
       -detect_leaks=0 \
       -artifact_prefix="$findings/" -print_final_stats=1 ${FUZZ_ARGS:-} 2>"$build/fuzz_$target.log"; then

@@ -214,6 +214,14 @@ TEST_F(ProjectFolder, BadProjectsAreReportedWithTheEntryAtFault) {
         {R"({"guid": "xyz", "rooms": [{}]})", "guid: must be 32 hexadecimal digits"},
         {R"({"settings": {"loading_image": "a.png"}, "rooms": [{}]})", "settings.loading_image: must be a BMP file"},
         {R"({"room_order": ["nowhere"], "rooms": [{"name": "r"}]})", "room_order[0].room: no resource named"},
+        // A misspelt key would otherwise leave its field at the default unnoticed.
+        {R"({"rooms": [{"background_color": 255}]})", "rooms[0].background_color: unknown key"},
+        {R"({"rooms": [{"views": [{"view_w": 320}]}]})", "rooms[0].views[0].view_w: unknown key"},
+        {R"({"settings": {"fullscreen": true}, "rooms": [{}]})", "settings.fullscreen: unknown key"},
+        {R"({"game_info": {}, "rooms": [{}]})", "game_info: unknown key"},
+        {R"({"objects": [{"name": "o", "events": [{"type": "step", "actions": [{"cod": "x = 1;"}]}]}], "rooms": [{}]})",
+         "objects[0].events[0].actions[0].cod: unknown key"},
+        {R"({"rooms": [{"instances": [3]}]})", "rooms[0].instances[0]: must be an object"},
     };
     for (const Case& c : cases) {
         Write("game.json", c.manifest);

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,15 @@ T Field(const json& object, const char* key, T fallback, const std::string& wher
         return found->get<T>();
     } catch (const json::exception&) {
         Fail(At(where, key), "has the wrong type");
+    }
+}
+
+// An object whose every key the reader knows: a misspelt key would otherwise leave its
+// field at the default without a word.
+void KnownKeys(const json& object, const std::vector<std::string_view>& known, const std::string& where) {
+    if (!object.is_object()) Fail(where, "must be an object");
+    for (const auto& entry : object.items()) {
+        if (std::find(known.begin(), known.end(), entry.key()) == known.end()) Fail(At(where, entry.key()), "unknown key");
     }
 }
 
@@ -148,6 +159,7 @@ MaskSpec ReadMaskSpec(const json& sprite, const std::string& where) {
     const auto found = sprite.find("mask");
     if (found == sprite.end()) return spec;
     const std::string at = At(where, "mask");
+    KnownKeys(*found, {"shape", "tolerance", "box"}, at);
     static const std::map<std::string, int32_t> shapes = {{"precise", 0}, {"rectangle", 1}, {"ellipse", 2}, {"diamond", 3}};
     const std::string shape = Field<std::string>(*found, "shape", "precise", at);
     if (!shapes.contains(shape)) Fail(At(at, "shape"), "must be precise, rectangle, ellipse or diamond");
@@ -246,6 +258,7 @@ struct References {
 };
 
 SpriteRecord ReadSprite(const Project& project, const json& j, const std::string& where) {
+    KnownKeys(j, {"name", "origin", "images", "separate_masks", "mask"}, where);
     SpriteRecord sprite;
     const json& origin = j.value("origin", json::array({0, 0}));
     if (!origin.is_array() || origin.size() != 2) Fail(At(where, "origin"), "must be [x, y]");
@@ -272,6 +285,7 @@ SpriteRecord ReadSprite(const Project& project, const json& j, const std::string
 }
 
 SoundRecord ReadSound(const Project& project, const json& j, const std::string& where) {
+    KnownKeys(j, {"name", "kind", "file", "effects", "volume", "pan", "preload"}, where);
     SoundRecord sound;
     sound.kind = Field<int32_t>(j, "kind", 0, where);
     if (j.contains("file")) {
@@ -288,6 +302,7 @@ SoundRecord ReadSound(const Project& project, const json& j, const std::string& 
 }
 
 FontRecord ReadFont(const Project& project, const json& j, const std::string& where) {
+    KnownKeys(j, {"name", "font", "size", "bold", "italic", "first", "last", "sheet", "glyphs"}, where);
     FontRecord font;
     font.name = Field<std::string>(j, "font", "Arial", where);
     font.size = Field<int32_t>(j, "size", 12, where);
@@ -329,6 +344,7 @@ FontRecord ReadFont(const Project& project, const json& j, const std::string& wh
 }
 
 PathRecord ReadPath(const json& j, const std::string& where) {
+    KnownKeys(j, {"name", "smooth", "closed", "precision", "points"}, where);
     PathRecord path;
     path.kind = Field<bool>(j, "smooth", false, where) ? 1 : 0;
     path.closed = Field<bool>(j, "closed", true, where);
@@ -341,6 +357,9 @@ PathRecord ReadPath(const json& j, const std::string& where) {
 }
 
 ActionRecord ReadAction(const Project& project, const json& j, const std::string& where) {
+    KnownKeys(j, {"code", "code_file", "function", "arguments", "argument_kinds", "kind", "execution", "library_id",
+                  "action_id", "relative", "question", "not", "applies_to"},
+              where);
     ActionRecord action;
     if (j.contains("code") || j.contains("code_file")) {
         // A code action: the code is its first argument.
@@ -388,6 +407,7 @@ int32_t EventType(const json& j, const std::string& where) {
 }
 
 ObjectRecord ReadObject(const Project& project, const References& refs, const json& j, const std::string& where) {
+    KnownKeys(j, {"name", "sprite", "mask", "parent", "solid", "visible", "depth", "persistent", "events"}, where);
     ObjectRecord object;
     object.sprite = refs.sprites.Resolve(j, "sprite", where);
     object.mask = refs.sprites.Resolve(j, "mask", where);
@@ -399,6 +419,7 @@ ObjectRecord ReadObject(const Project& project, const References& refs, const js
     const json events = j.value("events", json::array());
     for (size_t i = 0; i < events.size(); ++i) {
         const std::string at = At(At(where, "events"), i);
+        KnownKeys(events[i], {"type", "number", "actions"}, at);
         ObjectEventRecord entry;
         entry.type = EventType(events[i], at);
         // Collision events name their other object; trigger events their trigger.
@@ -414,6 +435,9 @@ ObjectRecord ReadObject(const Project& project, const References& refs, const js
 
 RoomRecord ReadRoom(const Project& project, const References& refs, const json& j, const std::string& where,
                     int32_t& lastInstance, int32_t& lastTile) {
+    KnownKeys(j, {"name", "caption", "width", "height", "speed", "persistent", "background_colour", "show_background_colour",
+                  "creation_code", "creation_code_file", "backgrounds", "views_enabled", "views", "instances", "tiles"},
+              where);
     RoomRecord room;
     room.caption = Field<std::string>(j, "caption", "", where);
     room.width = Field<int32_t>(j, "width", 640, where);
@@ -427,6 +451,9 @@ RoomRecord ReadRoom(const Project& project, const References& refs, const json& 
     if (layers.size() > 8) Fail(At(where, "backgrounds"), "a room has at most 8 background layers");
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string at = At(At(where, "backgrounds"), i);
+        KnownKeys(layers[i], {"visible", "foreground", "background", "x", "y", "tile_horizontally", "tile_vertically", "hspeed",
+                              "vspeed", "stretch"},
+                  at);
         LayerRecord& l = room.layers[i];
         l.visible = Field<bool>(layers[i], "visible", true, at);
         l.foreground = Field<bool>(layers[i], "foreground", false, at);
@@ -444,6 +471,9 @@ RoomRecord ReadRoom(const Project& project, const References& refs, const json& 
     if (views.size() > 8) Fail(At(where, "views"), "a room has at most 8 views");
     for (size_t i = 0; i < views.size(); ++i) {
         const std::string at = At(At(where, "views"), i);
+        KnownKeys(views[i], {"visible", "view_x", "view_y", "view_width", "view_height", "port_x", "port_y", "port_width",
+                             "port_height", "horizontal_border", "vertical_border", "horizontal_speed", "vertical_speed", "object"},
+                  at);
         ViewRecord& v = room.views[i];
         v.visible = Field<bool>(views[i], "visible", true, at);
         v.view_x = Field<int32_t>(views[i], "view_x", 0, at);
@@ -463,6 +493,7 @@ RoomRecord ReadRoom(const Project& project, const References& refs, const json& 
     const json instances = j.value("instances", json::array());
     for (size_t i = 0; i < instances.size(); ++i) {
         const std::string at = At(At(where, "instances"), i);
+        KnownKeys(instances[i], {"object", "x", "y", "creation_code", "creation_code_file"}, at);
         InstanceRecord instance;
         instance.object = refs.objects.Resolve(instances[i], "object", at);
         if (instance.object < 0) Fail(At(at, "object"), "an instance needs an object");
@@ -475,6 +506,7 @@ RoomRecord ReadRoom(const Project& project, const References& refs, const json& 
     const json tiles = j.value("tiles", json::array());
     for (size_t i = 0; i < tiles.size(); ++i) {
         const std::string at = At(At(where, "tiles"), i);
+        KnownKeys(tiles[i], {"background", "x", "y", "left", "top", "width", "height", "depth"}, at);
         TileRecord tile;
         tile.background = refs.backgrounds.Resolve(tiles[i], "background", at);
         tile.x = Field<int32_t>(tiles[i], "x", 0, at);
@@ -496,12 +528,14 @@ std::vector<ExtensionPackageRecord> ReadPackages(const Project& project, const j
     const json& list = List(manifest, "extension_packages");
     for (size_t p = 0; p < list.size(); ++p) {
         const std::string where = At("extension_packages", p);
+        KnownKeys(list[p], {"name", "folder", "files"}, where);
         ExtensionPackageRecord package;
         package.name = Field<std::string>(list[p], "name", "", where);
         package.folder_name = Field<std::string>(list[p], "folder", "ext" + std::to_string(p), where);
         const json files = list[p].value("files", json::array());
         for (size_t f = 0; f < files.size(); ++f) {
             const std::string at = At(At(where, "files"), f);
+            KnownKeys(files[f], {"file", "name", "kind", "init", "final", "functions", "constants"}, at);
             ExtensionFileRecord file;
             const std::string source = Field<std::string>(files[f], "file", "", at);
             file.file_name = Field<std::string>(files[f], "name", std::filesystem::path(source).filename().string(), at);
@@ -510,6 +544,8 @@ std::vector<ExtensionPackageRecord> ReadPackages(const Project& project, const j
             file.final_function = Field<std::string>(files[f], "final", "", at);
             if (file.kind != 3) file.contents = project.ReadFile(source, At(at, "file"));
             for (const json& fn : files[f].value("functions", json::array())) {
+                KnownKeys(fn, {"name", "external_name", "call_convention", "argument_types", "argument_count", "result_type"},
+                          At(at, "functions"));
                 ExtensionFunctionRecord function;
                 function.name = Field<std::string>(fn, "name", "", at);
                 function.external_name = Field<std::string>(fn, "external_name", "", at);
@@ -523,6 +559,7 @@ std::vector<ExtensionPackageRecord> ReadPackages(const Project& project, const j
                 file.functions.push_back(std::move(function));
             }
             for (const json& c : files[f].value("constants", json::array())) {
+                KnownKeys(c, {"name", "value"}, At(at, "constants"));
                 file.constants.push_back({700, Field<std::string>(c, "name", "", at), Field<std::string>(c, "value", "", at)});
             }
             package.files.push_back(std::move(file));
@@ -544,8 +581,15 @@ SettingsRecord ReadSettingsRecord(const Project& project, const json& manifest) 
     SettingsRecord s;
     const json settings = manifest.value("settings", json::object());
     const std::string w = "settings";
-    auto flag = [&](const char* key, bool& field) { field = Field<bool>(settings, key, field, w); };
-    auto number = [&](const char* key, int32_t& field) { field = Field<int32_t>(settings, key, field, w); };
+    std::vector<std::string_view> known = {"bar_back", "bar_front", "loading_image"};
+    auto flag = [&](const char* key, bool& field) {
+        known.push_back(key);
+        field = Field<bool>(settings, key, field, w);
+    };
+    auto number = [&](const char* key, int32_t& field) {
+        known.push_back(key);
+        field = Field<int32_t>(settings, key, field, w);
+    };
     flag("start_fullscreen", s.start_fullscreen);
     flag("interpolate_pixels", s.interpolate_pixels);
     flag("no_border", s.no_border);
@@ -580,6 +624,7 @@ SettingsRecord ReadSettingsRecord(const Project& project, const json& manifest) 
     flag("write_errors", s.write_errors);
     flag("abort_on_error", s.abort_on_error);
     flag("uninitialised_zero", s.uninitialised_zero);
+    KnownKeys(settings, known, w);
     return s;
 }
 
@@ -587,6 +632,9 @@ GameInformationRecord ReadInformation(const Project& project, const json& manife
     GameInformationRecord info;
     const json j = manifest.value("game_information", json::object());
     const std::string w = "game_information";
+    KnownKeys(j, {"background_colour", "show_in_game_window", "caption", "left", "top", "width", "height", "show_border",
+                  "sizeable", "stay_on_top", "pause_game", "text", "file"},
+              w);
     info.background_colour = Field<int32_t>(j, "background_colour", info.background_colour, w);
     info.show_in_game_window = Field<bool>(j, "show_in_game_window", false, w);
     info.caption = Field<std::string>(j, "caption", info.caption, w);
@@ -629,6 +677,10 @@ GameFile ReadProject(const std::filesystem::path& dir) {
     if (!manifest.is_object()) throw std::runtime_error("game.json: the manifest must be a JSON object");
 
     try {
+        KnownKeys(manifest, {"game_id", "guid", "debug", "settings", "constants", "triggers", "sounds", "sprites", "backgrounds",
+                             "paths", "scripts", "fonts", "time_lines", "objects", "rooms", "room_order", "first_instance_id",
+                             "first_tile_id", "extension_packages", "included_files", "game_information", "library_init_code"},
+                  "");
         GameFile game;
         game.game_id = Field<int32_t>(manifest, "game_id", 0, "");
         game.game_guid = ReadGuid(manifest);
@@ -646,29 +698,35 @@ GameFile ReadProject(const std::filesystem::path& dir) {
                 r.triggers.push_back(std::nullopt);
                 continue;
             }
+            KnownKeys(t, {"name", "condition", "condition_file", "moment", "constant_name"}, "triggers");
             r.triggers.push_back(TriggerRecord{800, Field<std::string>(t, "name", "", "triggers"),
                                                project.Code(t, "condition", "condition_file", "triggers"),
                                                Field<int32_t>(t, "moment", 0, "triggers"),
                                                Field<std::string>(t, "constant_name", "", "triggers")});
         }
         for (const json& c : List(manifest, "constants")) {
+            KnownKeys(c, {"name", "value"}, "constants");
             r.constants.push_back({Field<std::string>(c, "name", "", "constants"), Field<std::string>(c, "value", "0", "constants")});
         }
         r.sounds = ReadWrapped<SoundRecord>(manifest, "sounds", [&](const json& j, const std::string& w) { return ReadSound(project, j, w); });
         r.sprites = ReadWrapped<SpriteRecord>(manifest, "sprites", [&](const json& j, const std::string& w) { return ReadSprite(project, j, w); });
         r.backgrounds = ReadWrapped<BackgroundRecord>(manifest, "backgrounds", [&](const json& j, const std::string& w) {
+            KnownKeys(j, {"name", "image"}, w);
             return BackgroundRecord{710, j.contains("image") ? project.ReadImage(Field<std::string>(j, "image", "", w), At(w, "image")) : ImageRecord{}};
         });
         r.paths = ReadWrapped<PathRecord>(manifest, "paths", [&](const json& j, const std::string& w) { return ReadPath(j, w); });
         r.scripts = ReadWrapped<ScriptRecord>(manifest, "scripts", [&](const json& j, const std::string& w) {
+            KnownKeys(j, {"name", "code", "file"}, w);
             return ScriptRecord{800, project.Code(j, "code", "file", w)};
         });
         r.fonts = ReadWrapped<FontRecord>(manifest, "fonts", [&](const json& j, const std::string& w) { return ReadFont(project, j, w); });
         r.time_lines = ReadWrapped<TimeLineRecord>(manifest, "time_lines", [&](const json& j, const std::string& w) {
+            KnownKeys(j, {"name", "moments"}, w);
             TimeLineRecord line;
             const json moments = j.value("moments", json::array());
             for (size_t i = 0; i < moments.size(); ++i) {
                 const std::string at = At(At(w, "moments"), i);
+                KnownKeys(moments[i], {"step", "actions"}, at);
                 line.moments.emplace_back(Field<int32_t>(moments[i], "step", 0, at), ReadActions(project, moments[i], at));
             }
             std::stable_sort(line.moments.begin(), line.moments.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -695,6 +753,7 @@ GameFile ReadProject(const std::filesystem::path& dir) {
         const json& included = List(manifest, "included_files");
         for (size_t i = 0; i < included.size(); ++i) {
             const std::string at = At("included_files", i);
+            KnownKeys(included[i], {"file", "name", "export", "folder", "overwrite", "free_after_export", "remove_at_end"}, at);
             IncludedFileRecord f;
             const std::string source = Field<std::string>(included[i], "file", "", at);
             f.data = project.ReadFile(source, At(at, "file"));

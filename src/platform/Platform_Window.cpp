@@ -90,6 +90,17 @@ public:
             y = mouse_y_;
             return;
         }
+        // Over the window, the place its own motion events keep. The desktop-wide query
+        // is refreshed by raw device events only, which an X server need not send: on
+        // Xvfb it kept the pointer where it started while xdotool moved it.
+        if (SDL_GetMouseFocus() == window_) {
+            int wx = 0, wy = 0, lx = 0, ly = 0;
+            SDL_GetWindowPosition(window_, &wx, &wy);
+            SDL_GetMouseState(&lx, &ly);
+            x = wx + lx;
+            y = wy + ly;
+            return;
+        }
         SDL_GetGlobalMouseState(&x, &y);
     }
 

@@ -1,6 +1,7 @@
 // The runner in a real window on an X server (Xvfb): keys that xdotool sends to the
-// window reach the game, the runner's own message boxes and high-score window take
-// theirs, and splashes close by their keys and clicks. Skipped where Xvfb or xdotool is
+// window reach the game, the pointer it moves is the game's mouse, the runner's own
+// message boxes and high-score window take their keys, and splashes close by their keys
+// and clicks. Skipped where Xvfb or xdotool is
 // missing (.ci/run installs both through packages.txt).
 #include <gtest/gtest.h>
 
@@ -137,6 +138,43 @@ TEST(RealWindow, SplashesCloseByEscapeInTheGameWindowAndByAClickInTheirOwn) {
                                                   folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 60);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "text closed 1\nwindow closed 1\n");
+}
+
+// The pointer moved over the game window, A pressed at each place, then Escape.
+constexpr char kMouseSession[] = R"(
+"$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
+game_pid=$!
+w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Mouse$' | head -1)
+xdotool windowfocus --sync "$w"
+for place in "50 30" "200 150"; do
+  xdotool mousemove --window "$w" $place
+  sleep 0.3
+  xdotool key --window "$w" a
+  sleep 0.3
+done
+xdotool key --window "$w" Escape
+wait $game_pid
+cat "$dir/out"
+)";
+
+TEST(RealWindow, TheMousePositionFollowsThePointerOverTheGameWindow) {
+    if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    test::ScratchFolder folder;
+    const std::filesystem::path project = folder.path() / "project";
+    std::filesystem::create_directories(project);
+    const std::string manifest = R"({ "objects": [ { "name": "obj_probe", "events": [
+        { "type": "keypress", "number": 65,
+          "actions": [ { "code": "show_debug_message(string(mouse_x) + ' ' + string(mouse_y));" } ] } ] } ],
+      "rooms": [ { "name": "rm_probe", "caption": "Mouse", "width": 320, "height": 240, "speed": 30,
+        "instances": [ { "object": "obj_probe", "x": 0, "y": 0 } ] } ] })";
+    test::WriteFile(project / "game.json", std::vector<uint8_t>(manifest.begin(), manifest.end()));
+    const std::string game = (folder.path() / "mouse.exe").string();
+    const auto packed = test::RunProgram(QUILLON_PACK_PATH, {project.string(), "-o", game});
+    ASSERT_EQ(packed.exit_status, 0) << packed.err;
+    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kDisplay) + kMouseSession, "session",
+                                                  folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 60);
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "50 30\n200 150\n");
 }
 
 TEST(RealWindow, TheExampleGamesMessageBoxesAndNameEntryAnswerKeys) {

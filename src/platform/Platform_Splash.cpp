@@ -83,6 +83,11 @@ public:
         queued_.clear();
     }
 
+    void Pointer(int32_t& x, int32_t& y) const override {
+        x = pointerX_;
+        y = pointerY_;
+    }
+
 private:
     static int Filter(void* data, SDL_Event* event) {
         auto* self = static_cast<SdlSplashWindow*>(data);
@@ -105,7 +110,11 @@ private:
                 queued_.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::ButtonDown : Kind::ButtonUp,
                                    event.button.button == SDL_BUTTON_RIGHT ? 2 : 1, event.button.x, event.button.y});
                 return true;
-            case SDL_MOUSEMOTION: return event.motion.windowID == id_;
+            case SDL_MOUSEMOTION:
+                if (event.motion.windowID != id_) return false;
+                pointerX_ = event.motion.x;
+                pointerY_ = event.motion.y;
+                return true;
             case SDL_MOUSEWHEEL:
                 if (event.wheel.windowID != id_) return false;
                 TranslateKeysAndButtons(event, queued_);
@@ -126,6 +135,7 @@ private:
     int32_t textureW_ = 0, textureH_ = 0;
     uint32_t id_ = 0;
     int cursorShown_ = -1;
+    int32_t pointerX_ = 0, pointerY_ = 0;
     SDL_EventFilter previousFilter_ = nullptr;
     void* previousData_ = nullptr;
     std::vector<InputEvent> queued_;

@@ -37,6 +37,9 @@ public:
     // keys, as the game window's), button downs and ups (at their place in the client
     // area), wheel notches, and Close for its close button.
     virtual void Poll(std::vector<InputEvent>& events) = 0;
+    // Where the pointer was last seen over the client area, or held by a button pressed
+    // there (outside it while dragging).
+    virtual void Pointer(int32_t& x, int32_t& y) const = 0;
 };
 
 class SplashWindows {

@@ -23,6 +23,7 @@ struct InformationWindow {
     bool showing = false;
     RRichDocument text;
     RInformationView view;
+    RThumbDrag drag;
 };
 
 InformationWindow& Window() {
@@ -49,27 +50,26 @@ void Draw() {
     window.host.Present(panel);
 }
 
-// A click on a bar's track beside its thumb pages towards the click.
-void ClickOnBars(RInformationView& view, int32_t x, int32_t y) {
-    const RScrollAxis& v = view.vertical;
-    const RScrollAxis& h = view.horizontal;
-    RScrollAxis* axis = nullptr;
-    int32_t along = 0;
-    if (v.Needed() && x >= h.view && y < v.view) {
-        axis = &view.vertical;
+// The bar under a point of the panel, with the point's place along it.
+RScrollBar BarAt(const RInformationView& view, int32_t x, int32_t y, int32_t& along) {
+    if (view.vertical.Needed() && x >= view.horizontal.view && y < view.vertical.view) {
         along = y;
-    } else if (h.Needed() && y >= v.view && x < h.view) {
-        axis = &view.horizontal;
-        along = x;
+        return RScrollBar::kVertical;
     }
-    if (!axis) return;
-    const auto [start, length] = axis->Thumb(axis->view);
-    if (along < start) axis->ScrollBy(-axis->Page());
-    if (along >= start + length) axis->ScrollBy(axis->Page());
+    if (view.horizontal.Needed() && y >= view.vertical.view && x < view.horizontal.view) {
+        along = x;
+        return RScrollBar::kHorizontal;
+    }
+    return RScrollBar::kNone;
+}
+
+RScrollAxis& AxisOf(RInformationView& view, RScrollBar bar) {
+    return bar == RScrollBar::kVertical ? view.vertical : view.horizontal;
 }
 
 // One look at the window's events: Escape (released, inside the game window) and the
-// close request end it; keys, the wheel and clicks on the bars scroll it.
+// close request end it; keys, the wheel, clicks on the bars and a dragged thumb scroll
+// it.
 void Pump() {
     InformationWindow& window = Window();
     std::vector<platform::InputEvent> events;
@@ -86,7 +86,13 @@ void Pump() {
         if (event.kind == Kind::KeyDown) ScrollInformationByKey(window.view, event.a);
         if (event.kind == Kind::WheelUp) vertical.ScrollBy(-kWheelLines * kScrollLine);
         if (event.kind == Kind::WheelDown) vertical.ScrollBy(kWheelLines * kScrollLine);
-        if (event.kind == Kind::ButtonDown && event.a == 1) ClickOnBars(window.view, event.b, event.c);
+        if (event.kind == Kind::ButtonDown && event.a == 1) window.drag = PressOnBars(window.view, event.b, event.c);
+        if (event.kind == Kind::ButtonUp && event.a == 1) window.drag = RThumbDrag{};
+    }
+    if (window.drag.bar != RScrollBar::kNone) {
+        int32_t x = 0, y = 0;
+        window.host.Pointer(x, y);
+        DragThumb(window.view, window.drag, x, y);
     }
     if (window.view.vertical.position != before.vertical.position ||
         window.view.horizontal.position != before.horizontal.position)
@@ -100,6 +106,38 @@ std::pair<int32_t, int32_t> RScrollAxis::Thumb(int32_t track) const {
     const int32_t length = std::clamp(int32_t(int64_t(track) * std::max(view, 0) / content), std::min(kMinimumThumb, track), track);
     const int32_t start = Limit() > 0 ? int32_t(int64_t(track - length) * position / Limit()) : 0;
     return {start, length};
+}
+
+void RScrollAxis::PlaceThumb(int32_t track, int32_t start) {
+    const int32_t range = track - Thumb(track).second;
+    if (!Needed() || range <= 0) return;
+    const int64_t at = std::clamp<int64_t>(start, 0, range);
+    // With at least a position per pixel of the thumb's range, the first position whose
+    // thumb starts there; with fewer, the nearest.
+    const int64_t limit = Limit();
+    ScrollTo(limit >= range ? (at * limit + range - 1) / range : (at * limit + range / 2) / range);
+}
+
+RThumbDrag PressOnBars(RInformationView& view, int32_t x, int32_t y) {
+    int32_t along = 0;
+    const RScrollBar bar = BarAt(view, x, y, along);
+    if (bar == RScrollBar::kNone) return {};
+    RScrollAxis& axis = AxisOf(view, bar);
+    const auto [start, length] = axis.Thumb(axis.view);
+    if (along < start) {
+        axis.ScrollBy(-axis.Page());
+    } else if (along >= start + length) {
+        axis.ScrollBy(axis.Page());
+    } else {
+        return {bar, along - start};
+    }
+    return {};
+}
+
+void DragThumb(RInformationView& view, const RThumbDrag& drag, int32_t x, int32_t y) {
+    if (drag.bar == RScrollBar::kNone) return;
+    RScrollAxis& axis = AxisOf(view, drag.bar);
+    axis.PlaceThumb(axis.view, (drag.bar == RScrollBar::kVertical ? y : x) - drag.grip);
 }
 
 void DrawInformation(const RRichDocument& text, int64_t background, TBitmap32& panel, RInformationView& view) {
@@ -221,6 +259,7 @@ void ShowGameInformation() {
     window.showing = window.host.IsOpen();
     window.text = ReadRichText(info.text);
     window.view = RInformationView{};
+    window.drag = RThumbDrag{};
     if (window.showing) Draw();
     if (!seen) {
         CloseGameInformation();

@@ -66,11 +66,30 @@ struct RScrollAxis {
     // The thumb on a track of that length, as its first pixel and its length: as long as
     // the view is of the text, placed as the position is in its range.
     std::pair<int32_t, int32_t> Thumb(int32_t track) const;
+    // Scrolls so that the thumb starts at that pixel of the track, or as near to it as
+    // the ends allow.
+    void PlaceThumb(int32_t track, int32_t start);
 };
 
 struct RInformationView {
     RScrollAxis horizontal, vertical;
 };
+
+enum class RScrollBar { kNone, kVertical, kHorizontal };
+
+// A thumb held by the pointer: its bar, and how far along the thumb it was taken.
+struct RThumbDrag {
+    RScrollBar bar = RScrollBar::kNone;
+    int32_t grip = 0;
+};
+
+// A press of the left button at (x, y) in the panel: on a bar's track beside the thumb
+// it pages towards the press; on the thumb it takes the thumb, which is returned.
+RThumbDrag PressOnBars(RInformationView& view, int32_t x, int32_t y);
+
+// The pointer at (x, y) while it holds a thumb: the thumb follows it along its bar,
+// keeping the place where it was taken under the pointer, and the text scrolls with it.
+void DragThumb(RInformationView& view, const RThumbDrag& drag, int32_t x, int32_t y);
 
 // Draws the text into the panel as `view` says: the text wrapped to the space beside a
 // vertical bar when it is taller than the panel, a horizontal bar at the bottom when a

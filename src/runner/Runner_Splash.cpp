@@ -430,12 +430,27 @@ void TPanelHost::Poll(std::vector<platform::InputEvent>& events) {
     // A click's place in the frame.
     int32_t mx = 0, my = 0;
     WindowMouse(mx, my);
-    const platform::WindowRect dest = DestinationRect();
     for (size_t i = first; i < events.size(); ++i) {
-        if (events[i].kind != platform::InputEvent::Kind::ButtonDown || dest.width <= 0 || dest.height <= 0) continue;
-        events[i].b = int32_t(int64_t(mx - dest.x) * width_ / dest.width);
-        events[i].c = int32_t(int64_t(my - dest.y) * height_ / dest.height);
+        if (events[i].kind == platform::InputEvent::Kind::ButtonDown) InPanel(mx, my, events[i].b, events[i].c);
     }
+}
+
+void TPanelHost::Pointer(int32_t& x, int32_t& y) const {
+    x = y = 0;
+    if (window_) {
+        window_->Pointer(x, y);
+    } else if (inGame_) {
+        int32_t mx = 0, my = 0;
+        WindowMouse(mx, my);
+        InPanel(mx, my, x, y);
+    }
+}
+
+void TPanelHost::InPanel(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const {
+    const platform::WindowRect dest = DestinationRect();
+    if (dest.width <= 0 || dest.height <= 0) return;
+    x = int32_t(int64_t(windowX - dest.x) * width_ / dest.width);
+    y = int32_t(int64_t(windowY - dest.y) * height_ / dest.height);
 }
 
 void TPanelHost::Close() {

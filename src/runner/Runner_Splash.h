@@ -108,9 +108,14 @@ public:
     // The host's events since the last call; a button's position in the panel is in b
     // and c.
     void Poll(std::vector<platform::InputEvent>& events);
+    // The pointer's place in the panel.
+    void Pointer(int32_t& x, int32_t& y) const;
     void Close();
 
 private:
+    // A point of the game window's client area in the panel.
+    void InPanel(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const;
+
     bool inGame_ = false;
     int64_t rememberedColour_ = 0;
     int32_t width_ = 0, height_ = 0;

@@ -3,6 +3,7 @@
 // and files that do not decode.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -140,6 +141,98 @@ TEST(GameInformationScrolling, TheThumbShowsTheViewsShareAndPlace) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.axis.Thumb(c.track), c.thumb) << c.axis.content << " " << c.axis.position;
     }
+}
+
+TEST(GameInformationScrolling, APlacedThumbStartsWhereItWasPut) {
+    // Every pixel of the thumb's range is reached while there are positions enough, and
+    // a place beyond either end stops at that end.
+    // A track longer than the view can have more pixels to place the thumb on than
+    // there are positions: then each place gives the nearest.
+    const struct {
+        RScrollAxis axis;
+        int32_t track;
+    } cases[] = {{{1000, 100, 0}, 100}, {{101000, 100, 0}, 100}, {{150, 100, 0}, 100}, {{1000, 37, 0}, 37},
+                 {{150, 100, 0}, 400}};
+    for (auto [axis, track] : cases) {
+        const int32_t range = track - axis.Thumb(track).second;
+        for (int32_t start = 0; start <= range; ++start) {
+            axis.PlaceThumb(track, start);
+            const int32_t placed = axis.Thumb(track).first;
+            if (axis.Limit() >= range) {
+                EXPECT_EQ(placed, start) << axis.content << " at " << start;
+            } else {
+                EXPECT_LE(std::abs(placed - start), (range + axis.Limit() - 1) / axis.Limit() / 2 + 1) << start;
+            }
+        }
+        axis.PlaceThumb(track, -50);
+        EXPECT_EQ(axis.position, 0);
+        axis.PlaceThumb(track, range + 50);
+        EXPECT_EQ(axis.position, axis.Limit());
+    }
+    RScrollAxis fits{50, 100, 0};  // no bar: nothing to place
+    fits.PlaceThumb(100, 30);
+    EXPECT_EQ(fits.position, 0);
+}
+
+TEST(GameInformationScrolling, PressesOnTheBarsPageOrTakeTheThumb) {
+    // A text 1000 pixels tall beside a vertical bar at x >= 200, in a view of 200: the
+    // thumb is 40 pixels long and starts at 80 for position 400.
+    const auto view = [] {
+        RInformationView v;
+        v.vertical = {1000, 200, 400};
+        v.horizontal = {150, 200, 0};
+        return v;
+    };
+    const struct {
+        int32_t x, y;
+        int32_t position;
+        RScrollBar taken;
+        int32_t grip;
+    } presses[] = {
+        {208, 10, 400 - 184, RScrollBar::kNone, 0},  // above the thumb: a page up
+        {208, 150, 400 + 184, RScrollBar::kNone, 0}, // below it: a page down
+        {208, 80, 400, RScrollBar::kVertical, 0},    // its first pixel
+        {215, 119, 400, RScrollBar::kVertical, 39},  // its last
+        {100, 100, 400, RScrollBar::kNone, 0},       // the text
+    };
+    for (const auto& p : presses) {
+        RInformationView v = view();
+        const RThumbDrag drag = PressOnBars(v, p.x, p.y);
+        EXPECT_EQ(v.vertical.position, p.position) << p.x << "," << p.y;
+        EXPECT_EQ(drag.bar, p.taken) << p.x << "," << p.y;
+        if (drag.bar != RScrollBar::kNone) {
+            EXPECT_EQ(drag.grip, p.grip);
+        }
+    }
+
+    // Dragging, taken 10 pixels into the thumb: the thumb's start stays 10 pixels above
+    // the pointer, whatever its other coordinate, and stops at both ends.
+    RInformationView v = view();
+    const RThumbDrag drag = PressOnBars(v, 208, 90);
+    ASSERT_EQ(drag.bar, RScrollBar::kVertical);
+    const struct {
+        int32_t x, y;
+        int32_t thumb, position;
+    } moves[] = {{208, 60, 50, 250}, {-300, 60, 50, 250}, {208, 170, 160, 800}, {208, 900, 160, 800}, {208, -40, 0, 0}};
+    for (const auto& m : moves) {
+        DragThumb(v, drag, m.x, m.y);
+        EXPECT_EQ(v.vertical.Thumb(v.vertical.view).first, m.thumb) << m.y;
+        EXPECT_EQ(v.vertical.position, m.position) << m.y;
+        EXPECT_EQ(v.horizontal.position, 0);
+    }
+
+    // The horizontal bar lies under the text, its thumb following x.
+    RInformationView wide;
+    wide.vertical = {100, 184, 0};
+    wide.horizontal = {400, 200, 0};  // thumb 100 long, positions 0..200
+    const RThumbDrag across = PressOnBars(wide, 50, 190);
+    ASSERT_EQ(across.bar, RScrollBar::kHorizontal);
+    EXPECT_EQ(across.grip, 50);
+    DragThumb(wide, across, 100, 0);
+    EXPECT_EQ(wide.horizontal.position, 100);
+    EXPECT_EQ(wide.vertical.position, 0);
+    EXPECT_EQ(PressOnBars(wide, 20, 190).bar, RScrollBar::kNone) << "before the thumb, which moved";
+    EXPECT_EQ(wide.horizontal.position, 0) << "a page back from 100";
 }
 
 // The grey shade of a panel pixel; -1 when it is not grey.

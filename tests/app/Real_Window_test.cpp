@@ -75,15 +75,38 @@ bool Installed(const std::string& program) {
     return test::RunProgram("/bin/sh", {"-c", "command -v " + program}).exit_status == 0;
 }
 
+// The project folder packed into a game in the scratch folder; empty, with the failure
+// added, when quillon-pack refuses it.
+std::string Pack(const test::ScratchFolder& folder, const std::filesystem::path& project) {
+    const std::string game = (folder.path() / (project.filename().string() + ".exe")).string();
+    const auto packed = test::RunProgram(QUILLON_PACK_PATH, {project.string(), "-o", game});
+    EXPECT_EQ(packed.exit_status, 0) << packed.err;
+    return packed.exit_status == 0 ? game : std::string();
+}
+
+// A project folder in the scratch folder holding only this manifest.
+std::filesystem::path WriteProject(const test::ScratchFolder& folder, const std::string& name,
+                                   const std::string& manifest) {
+    const std::filesystem::path project = folder.path() / name;
+    std::filesystem::create_directories(project);
+    test::WriteFile(project / "game.json", std::vector<uint8_t>(manifest.begin(), manifest.end()));
+    return project;
+}
+
+// The session script run against the game on a display of its own.
+test::ProgramResult Session(const test::ScratchFolder& folder, const char* script, const std::string& game,
+                            int seconds) {
+    return test::RunProgram("/bin/sh", {"-c", std::string(kDisplay) + script, "session", folder.path().string(),
+                                        QUILLON_RUNNER_PATH, game},
+                            {}, seconds);
+}
+
 TEST(RealWindow, KeysSentToTheExampleGameMoveItsInstance) {
     if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     test::ScratchFolder folder;
-    const std::string game = (folder.path() / "arrows.exe").string();
-    const auto packed =
-        test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/arrows", "-o", game});
-    ASSERT_EQ(packed.exit_status, 0) << packed.err;
-    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kDisplay) + kArrowsSession, "session",
-                                                  folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 60);
+    const std::string game = Pack(folder, std::string(QUILLON_EXAMPLES_DIR) + "/arrows");
+    ASSERT_FALSE(game.empty());
+    const auto run = Session(folder, kArrowsSession, game, 60);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     // Right, then Down, pressed in that order; the ball ends right of and below its start.
     EXPECT_NE(run.out.find("key 39\nkey 40\n"), std::string::npos) << run.out;
@@ -113,8 +136,6 @@ cat "$dir/out"
 TEST(RealWindow, SplashesCloseByEscapeInTheGameWindowAndByAClickInTheirOwn) {
     if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     test::ScratchFolder folder;
-    const std::filesystem::path project = folder.path() / "project";
-    std::filesystem::create_directories(project);
     const std::string text = (folder.path() / "intro.rtf").string();
     test::WriteFile(text, std::vector<uint8_t>{'{', '\\', 'r', 't', 'f', '1', ' ', 'H', 'i', '}'});
     // Each splash waits for the second the script lets pass before closing it.
@@ -130,12 +151,9 @@ TEST(RealWindow, SplashesCloseByEscapeInTheGameWindowAndByAClickInTheirOwn) {
       "rooms": [ { "name": "rm_intro", "caption": "Splash", "width": 320, "height": 240, "speed": 30,
         "instances": [ { "object": "obj_intro", "x": 0, "y": 0 } ] } ],
       "room_order": ["rm_intro"] })";
-    test::WriteFile(project / "game.json", std::vector<uint8_t>(manifest.begin(), manifest.end()));
-    const std::string game = (folder.path() / "splash.exe").string();
-    const auto packed = test::RunProgram(QUILLON_PACK_PATH, {project.string(), "-o", game});
-    ASSERT_EQ(packed.exit_status, 0) << packed.err;
-    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kDisplay) + kSplashSession, "session",
-                                                  folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 60);
+    const std::string game = Pack(folder, WriteProject(folder, "splash", manifest));
+    ASSERT_FALSE(game.empty());
+    const auto run = Session(folder, kSplashSession, game, 60);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "text closed 1\nwindow closed 1\n");
 }
@@ -160,19 +178,14 @@ cat "$dir/out"
 TEST(RealWindow, TheMousePositionFollowsThePointerOverTheGameWindow) {
     if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     test::ScratchFolder folder;
-    const std::filesystem::path project = folder.path() / "project";
-    std::filesystem::create_directories(project);
     const std::string manifest = R"({ "objects": [ { "name": "obj_probe", "events": [
         { "type": "keypress", "number": 65,
           "actions": [ { "code": "show_debug_message(string(mouse_x) + ' ' + string(mouse_y));" } ] } ] } ],
       "rooms": [ { "name": "rm_probe", "caption": "Mouse", "width": 320, "height": 240, "speed": 30,
         "instances": [ { "object": "obj_probe", "x": 0, "y": 0 } ] } ] })";
-    test::WriteFile(project / "game.json", std::vector<uint8_t>(manifest.begin(), manifest.end()));
-    const std::string game = (folder.path() / "mouse.exe").string();
-    const auto packed = test::RunProgram(QUILLON_PACK_PATH, {project.string(), "-o", game});
-    ASSERT_EQ(packed.exit_status, 0) << packed.err;
-    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kDisplay) + kMouseSession, "session",
-                                                  folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 60);
+    const std::string game = Pack(folder, WriteProject(folder, "mouse", manifest));
+    ASSERT_FALSE(game.empty());
+    const auto run = Session(folder, kMouseSession, game, 60);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "50 30\n200 150\n");
 }
@@ -180,12 +193,9 @@ TEST(RealWindow, TheMousePositionFollowsThePointerOverTheGameWindow) {
 TEST(RealWindow, TheExampleGamesMessageBoxesAndNameEntryAnswerKeys) {
     if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     test::ScratchFolder folder;
-    const std::string game = (folder.path() / "prompts.exe").string();
-    const auto packed =
-        test::RunProgram(QUILLON_PACK_PATH, {std::string(QUILLON_EXAMPLES_DIR) + "/prompts", "-o", game});
-    ASSERT_EQ(packed.exit_status, 0) << packed.err;
-    const auto run = test::RunProgram("/bin/sh", {"-c", std::string(kDisplay) + kPromptSession, "session",
-                                                  folder.path().string(), QUILLON_RUNNER_PATH, game}, {}, 120);
+    const std::string game = Pack(folder, std::string(QUILLON_EXAMPLES_DIR) + "/prompts");
+    ASSERT_FALSE(game.empty());
+    const auto run = Session(folder, kPromptSession, game, 120);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     // The prompt kept what was typed over its selected default; Escape answered the
     // question with No; the name typed in the table went to the new second place.

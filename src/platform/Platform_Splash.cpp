@@ -107,6 +107,8 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (event.button.windowID != id_) return false;
+                pointerX_ = event.button.x;  // a window shown under a still pointer has seen no motion
+                pointerY_ = event.button.y;
                 queued_.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::ButtonDown : Kind::ButtonUp,
                                    event.button.button == SDL_BUTTON_RIGHT ? 2 : 1, event.button.x, event.button.y});
                 return true;

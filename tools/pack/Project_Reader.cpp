@@ -48,7 +48,8 @@ T Field(const json& object, const char* key, T fallback, const std::string& wher
 void KnownKeys(const json& object, const std::vector<std::string_view>& known, const std::string& where) {
     if (!object.is_object()) Fail(where, "must be an object");
     for (const auto& entry : object.items()) {
-        if (std::find(known.begin(), known.end(), entry.key()) == known.end()) Fail(At(where, entry.key()), "unknown key");
+        if (std::find(known.begin(), known.end(), entry.key()) == known.end())
+            Fail(At(where, entry.key()), "unknown key");
     }
 }
 
@@ -435,9 +436,11 @@ ObjectRecord ReadObject(const Project& project, const References& refs, const js
 
 RoomRecord ReadRoom(const Project& project, const References& refs, const json& j, const std::string& where,
                     int32_t& lastInstance, int32_t& lastTile) {
-    KnownKeys(j, {"name", "caption", "width", "height", "speed", "persistent", "background_colour", "show_background_colour",
-                  "creation_code", "creation_code_file", "backgrounds", "views_enabled", "views", "instances", "tiles"},
-              where);
+    KnownKeys(
+        j,
+        {"name", "caption", "width", "height", "speed", "persistent", "background_colour", "show_background_colour",
+         "creation_code", "creation_code_file", "backgrounds", "views_enabled", "views", "instances", "tiles"},
+        where);
     RoomRecord room;
     room.caption = Field<std::string>(j, "caption", "", where);
     room.width = Field<int32_t>(j, "width", 640, where);
@@ -451,8 +454,9 @@ RoomRecord ReadRoom(const Project& project, const References& refs, const json& 
     if (layers.size() > 8) Fail(At(where, "backgrounds"), "a room has at most 8 background layers");
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string at = At(At(where, "backgrounds"), i);
-        KnownKeys(layers[i], {"visible", "foreground", "background", "x", "y", "tile_horizontally", "tile_vertically", "hspeed",
-                              "vspeed", "stretch"},
+        KnownKeys(layers[i],
+                  {"visible", "foreground", "background", "x", "y", "tile_horizontally", "tile_vertically", "hspeed",
+                   "vspeed", "stretch"},
                   at);
         LayerRecord& l = room.layers[i];
         l.visible = Field<bool>(layers[i], "visible", true, at);
@@ -471,9 +475,11 @@ RoomRecord ReadRoom(const Project& project, const References& refs, const json& 
     if (views.size() > 8) Fail(At(where, "views"), "a room has at most 8 views");
     for (size_t i = 0; i < views.size(); ++i) {
         const std::string at = At(At(where, "views"), i);
-        KnownKeys(views[i], {"visible", "view_x", "view_y", "view_width", "view_height", "port_x", "port_y", "port_width",
-                             "port_height", "horizontal_border", "vertical_border", "horizontal_speed", "vertical_speed", "object"},
-                  at);
+        KnownKeys(
+            views[i],
+            {"visible", "view_x", "view_y", "view_width", "view_height", "port_x", "port_y", "port_width",
+             "port_height", "horizontal_border", "vertical_border", "horizontal_speed", "vertical_speed", "object"},
+            at);
         ViewRecord& v = room.views[i];
         v.visible = Field<bool>(views[i], "visible", true, at);
         v.view_x = Field<int32_t>(views[i], "view_x", 0, at);
@@ -544,8 +550,9 @@ std::vector<ExtensionPackageRecord> ReadPackages(const Project& project, const j
             file.final_function = Field<std::string>(files[f], "final", "", at);
             if (file.kind != 3) file.contents = project.ReadFile(source, At(at, "file"));
             for (const json& fn : files[f].value("functions", json::array())) {
-                KnownKeys(fn, {"name", "external_name", "call_convention", "argument_types", "argument_count", "result_type"},
-                          At(at, "functions"));
+                KnownKeys(
+                    fn, {"name", "external_name", "call_convention", "argument_types", "argument_count", "result_type"},
+                    At(at, "functions"));
                 ExtensionFunctionRecord function;
                 function.name = Field<std::string>(fn, "name", "", at);
                 function.external_name = Field<std::string>(fn, "external_name", "", at);
@@ -632,8 +639,9 @@ GameInformationRecord ReadInformation(const Project& project, const json& manife
     GameInformationRecord info;
     const json j = manifest.value("game_information", json::object());
     const std::string w = "game_information";
-    KnownKeys(j, {"background_colour", "show_in_game_window", "caption", "left", "top", "width", "height", "show_border",
-                  "sizeable", "stay_on_top", "pause_game", "text", "file"},
+    KnownKeys(j,
+              {"background_colour", "show_in_game_window", "caption", "left", "top", "width", "height", "show_border",
+               "sizeable", "stay_on_top", "pause_game", "text", "file"},
               w);
     info.background_colour = Field<int32_t>(j, "background_colour", info.background_colour, w);
     info.show_in_game_window = Field<bool>(j, "show_in_game_window", false, w);
@@ -677,9 +685,11 @@ GameFile ReadProject(const std::filesystem::path& dir) {
     if (!manifest.is_object()) throw std::runtime_error("game.json: the manifest must be a JSON object");
 
     try {
-        KnownKeys(manifest, {"game_id", "guid", "debug", "settings", "constants", "triggers", "sounds", "sprites", "backgrounds",
-                             "paths", "scripts", "fonts", "time_lines", "objects", "rooms", "room_order", "first_instance_id",
-                             "first_tile_id", "extension_packages", "included_files", "game_information", "library_init_code"},
+        KnownKeys(manifest,
+                  {"game_id", "guid", "debug", "settings", "constants", "triggers", "sounds", "sprites",
+                   "backgrounds", "paths", "scripts", "fonts", "time_lines", "objects", "rooms", "room_order",
+                   "first_instance_id", "first_tile_id", "extension_packages", "included_files", "game_information",
+                   "library_init_code"},
                   "");
         GameFile game;
         game.game_id = Field<int32_t>(manifest, "game_id", 0, "");
@@ -753,7 +763,8 @@ GameFile ReadProject(const std::filesystem::path& dir) {
         const json& included = List(manifest, "included_files");
         for (size_t i = 0; i < included.size(); ++i) {
             const std::string at = At("included_files", i);
-            KnownKeys(included[i], {"file", "name", "export", "folder", "overwrite", "free_after_export", "remove_at_end"}, at);
+            KnownKeys(included[i],
+                      {"file", "name", "export", "folder", "overwrite", "free_after_export", "remove_at_end"}, at);
             IncludedFileRecord f;
             const std::string source = Field<std::string>(included[i], "file", "", at);
             f.data = project.ReadFile(source, At(at, "file"));

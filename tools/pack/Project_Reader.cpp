@@ -48,8 +48,8 @@ T Field(const json& object, const char* key, T fallback, const std::string& wher
 void KnownKeys(const json& object, const std::vector<std::string_view>& known, const std::string& where) {
     if (!object.is_object()) Fail(where, "must be an object");
     for (const auto& entry : object.items()) {
-        if (std::find(known.begin(), known.end(), entry.key()) == known.end())
-            Fail(At(where, entry.key()), "unknown key");
+        const bool listed = std::find(known.begin(), known.end(), entry.key()) != known.end();
+        if (!listed) Fail(At(where, entry.key()), "unknown key");
     }
 }
 

@@ -164,11 +164,14 @@ constexpr char kMouseSession[] = R"(
 game_pid=$!
 w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Mouse$' | head -1)
 xdotool windowfocus --sync "$w"
+lines=0
 for place in "50 30" "200 150"; do
   xdotool mousemove --window "$w" $place
   sleep 0.3
   xdotool key --window "$w" a
-  sleep 0.3
+  # The pointer moves on once the game has printed where it was.
+  lines=$((lines + 1))
+  for i in $(seq 100); do [ $(wc -l <"$dir/out") -ge $lines ] && break; sleep 0.1; done
 done
 xdotool key --window "$w" Escape
 wait $game_pid

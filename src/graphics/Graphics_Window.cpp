@@ -16,6 +16,14 @@ RWindowState& WindowState() {
     return state;
 }
 
+namespace {
+int32_t Scaled(int32_t size, double scale) { return int32_t(RoundHalfEven(size * scale)); }
+
+// The region at its fixed scale, for a region_scale above 0.
+int32_t ScaledRegionWidth() { return Scaled(WindowState().region_w, WindowState().region_scale); }
+int32_t ScaledRegionHeight() { return Scaled(WindowState().region_h, WindowState().region_scale); }
+}  // namespace
+
 bool OpenGameWindow(std::string& error) {
     RWindowState& state = WindowState();
     if (state.form) return true;
@@ -50,6 +58,11 @@ void ApplyWindowLayout() {
     style.border = state.show_border;
     style.sizeable = state.sizeable;
     style.stay_on_top = state.stay_on_top;
+    if (state.region_scale > 0) {
+        // At a fixed scale the player cannot make the window smaller than the region.
+        style.min_width = ScaledRegionWidth();
+        style.min_height = ScaledRegionHeight();
+    }
     state.form->SetStyle(style);
     if (!state.full_screen) state.form->SetClientRect({state.client_x, state.client_y, state.client_w, state.client_h});
 }
@@ -68,8 +81,6 @@ void SetWindowCaption(const std::string& caption) {
 }
 
 namespace {
-int32_t Scaled(int32_t size, double scale) { return int32_t(RoundHalfEven(size * scale)); }
-
 // The client size as the user sees it: the desktop in full screen.
 void ClientSize(int32_t& width, int32_t& height) {
     const RWindowState& state = WindowState();
@@ -77,12 +88,16 @@ void ClientSize(int32_t& width, int32_t& height) {
     height = state.full_screen ? ScreenHeight() : state.client_h;
 }
 
+// At a fixed scale the window takes the scaled region's size (adapt) or grows to hold
+// it; the smallest size the player may give it follows the region in any case.
 void FitWindowToRegion(bool adapt) {
     RWindowState& state = WindowState();
-    if (state.region_scale <= 0) return;
-    const int32_t sw = Scaled(state.region_w, state.region_scale), sh = Scaled(state.region_h, state.region_scale);
-    if (adapt) SetWindowSize(sw, sh);
-    else if (state.client_w < sw || state.client_h < sh) SetWindowSize(std::max(state.client_w, sw), std::max(state.client_h, sh));
+    if (state.region_scale > 0) {
+        const int32_t sw = ScaledRegionWidth(), sh = ScaledRegionHeight();
+        state.client_w = adapt ? sw : std::max(state.client_w, sw);
+        state.client_h = adapt ? sh : std::max(state.client_h, sh);
+    }
+    ApplyWindowLayout();
 }
 }  // namespace
 
@@ -91,10 +106,20 @@ void SetWindowSize(int32_t width, int32_t height) {
     state.client_w = width;
     state.client_h = height;
     if (state.region_scale > 0) {
-        state.client_w = std::max(state.client_w, Scaled(state.region_w, state.region_scale));
-        state.client_h = std::max(state.client_h, Scaled(state.region_h, state.region_scale));
+        state.client_w = std::max(state.client_w, ScaledRegionWidth());
+        state.client_h = std::max(state.client_h, ScaledRegionHeight());
     }
     ApplyWindowLayout();
+}
+
+void FollowWindowGeometry() {
+    RWindowState& state = WindowState();
+    platform::WindowRect now;
+    if (!state.form || state.full_screen || !state.form->CurrentClientRect(now)) return;
+    state.client_x = now.x;
+    state.client_y = now.y;
+    state.client_w = now.width;
+    state.client_h = now.height;
 }
 
 void SetRegionSize(int32_t width, int32_t height, bool adapt) {

@@ -59,6 +59,9 @@ void SetFullScreen(bool full);
 void SetWindowVisible(bool visible);
 void SetWindowCaption(const std::string& caption);
 void SetWindowSize(int32_t width, int32_t height);
+// Takes the client area where the player moved or resized the window as the game's own;
+// nothing in full screen, where the window covers the screen.
+void FollowWindowGeometry();
 void SetRegionSize(int32_t width, int32_t height, bool adapt);
 void SetRegionScale(double scale, bool adapt);
 void WindowDefault();

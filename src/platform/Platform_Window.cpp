@@ -70,11 +70,19 @@ public:
         SDL_SetWindowBordered(window_, style.border ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowResizable(window_, style.sizeable ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowAlwaysOnTop(window_, style.stay_on_top ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowMinimumSize(window_, std::max(style.min_width, 1), std::max(style.min_height, 1));
     }
 
     void SetClientRect(const WindowRect& rect) override {
         SDL_SetWindowSize(window_, std::max(rect.width, 1), std::max(rect.height, 1));
         SDL_SetWindowPosition(window_, rect.x, rect.y);
+    }
+
+    bool CurrentClientRect(WindowRect& rect) const override {
+        if (headless_) return false;
+        SDL_GetWindowPosition(window_, &rect.x, &rect.y);
+        SDL_GetWindowSize(window_, &rect.width, &rect.height);
+        return true;
     }
 
 

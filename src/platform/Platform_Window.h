@@ -27,6 +27,8 @@ struct WindowStyle {
     bool border = true;
     bool sizeable = false;
     bool stay_on_top = false;
+    // The smallest client area the player may resize the window to.
+    int32_t min_width = 1, min_height = 1;
 };
 
 class Window {
@@ -49,6 +51,9 @@ public:
     virtual void SetStyle(const WindowStyle& style) = 0;
     // The client area on the desktop.
     virtual void SetClientRect(const WindowRect& rect) = 0;
+    // Where the client area is now, the player's moves and resizes included; false
+    // headless, where only SetClientRect places it.
+    virtual bool CurrentClientRect(WindowRect& rect) const = 0;
     // Shows or hides the mouse pointer over the window.
     virtual void SetCursorShown(bool shown) = 0;
     virtual void SetVsync(bool vsync) = 0;

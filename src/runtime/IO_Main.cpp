@@ -161,6 +161,7 @@ bool Process() {
     std::vector<InputEvent> events;
     platform::Input& devices = *platform::ActiveBackend().input;
     devices.Poll(events);
+    FollowWindowGeometry();
     bool more = devices.HasDevices();
     if (hooks.source) {
         // A replay speaks instead of the devices, whose events are dropped.

@@ -158,7 +158,8 @@ TEST(RealWindow, SplashesCloseByEscapeInTheGameWindowAndByAClickInTheirOwn) {
     EXPECT_EQ(run.out, "text closed 1\nwindow closed 1\n");
 }
 
-// The pointer moved over the game window, A pressed at each place, then Escape.
+// The pointer moved over the game window and A pressed; the window moved and made twice
+// as large as the player would, the pointer moved and A pressed again; then Escape.
 constexpr char kMouseSession[] = R"(
 "$runner" --max-steps 3600 "$game" >"$dir/out" 2>/dev/null &
 game_pid=$!
@@ -166,6 +167,10 @@ w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Mouse$' | head -1)
 xdotool windowfocus --sync "$w"
 lines=0
 for place in "50 30" "200 150"; do
+  if [ $lines = 1 ]; then
+    xdotool windowsize "$w" 640 480 windowmove "$w" 100 50
+    sleep 0.3
+  fi
   xdotool mousemove --window "$w" $place
   sleep 0.3
   xdotool key --window "$w" a
@@ -178,19 +183,23 @@ wait $game_pid
 cat "$dir/out"
 )";
 
-TEST(RealWindow, TheMousePositionFollowsThePointerOverTheGameWindow) {
+TEST(RealWindow, TheMouseFollowsThePointerAndTheWindowThePlayersMoveAndResize) {
     if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     test::ScratchFolder folder;
-    const std::string manifest = R"({ "objects": [ { "name": "obj_probe", "events": [
-        { "type": "keypress", "number": 65,
-          "actions": [ { "code": "show_debug_message(string(mouse_x) + ' ' + string(mouse_y));" } ] } ] } ],
+    // The region fills the window, whatever its size.
+    const std::string manifest = R"({ "settings": { "allow_resize": true, "scaling": 0 },
+      "objects": [ { "name": "obj_probe", "events": [ { "type": "keypress", "number": 65, "actions": [ { "code":
+        "show_debug_message(string(mouse_x) + ' ' + string(mouse_y) + ' window ' + string(window_get_x()) + ' ' + string(window_get_y()) + ' ' + string(window_get_width()) + ' ' + string(window_get_height()));"
+      } ] } ] } ],
       "rooms": [ { "name": "rm_probe", "caption": "Mouse", "width": 320, "height": 240, "speed": 30,
         "instances": [ { "object": "obj_probe", "x": 0, "y": 0 } ] } ] })";
     const std::string game = Pack(folder, WriteProject(folder, "mouse", manifest));
     ASSERT_FALSE(game.empty());
     const auto run = Session(folder, kMouseSession, game, 60);
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out, "50 30\n200 150\n");
+    // Centred on the 1024 x 768 screen at first; then where the player put it, with the
+    // room stretched over it.
+    EXPECT_EQ(run.out, "50 30 window 352 264 320 240\n100 75 window 100 50 640 480\n");
 }
 
 TEST(RealWindow, TheExampleGamesMessageBoxesAndNameEntryAnswerKeys) {
